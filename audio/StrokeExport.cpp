@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "audio/SampleMinMax.h"
-#include "kivo/riff/WaveFile.h"
+#include "kivo/riff/SafeWaveFile.h"
 
 namespace NAudio {
 
@@ -17,10 +17,11 @@ bool ExportStroke(CAStroke& stroke, const wxString& path, SExportInfo& info)
     info.looping = stroke.IsLoopActive();
     info.loopStart = stroke.GetLoopStart();
     info.loopLength = stroke.GetLoopLength();
-    Kivo::RIFF::CWaveFile out(path, info.channels, 4, uint32_t(std::lround(info.rate)),
-                              Kivo::RIFF::FormatCode_kIEEE_FLOAT);
+    // Written beside the target, which is replaced only when the file is complete.
+    Kivo::RIFF::CSafeWaveFile out(path, info.channels, 4, uint32_t(std::lround(info.rate)),
+                                  Kivo::RIFF::FormatCode_kIEEE_FLOAT);
     if (!out.IsOk()) {
-        info.error = out.GetLastErrorText();
+        info.error = out.GetErrorText();
         return false;
     }
     constexpr int32_t kPiece = 16384;
@@ -33,17 +34,14 @@ bool ExportStroke(CAStroke& stroke, const wxString& path, SExportInfo& info)
         const int32_t n = std::min(kPiece, info.frames - done);
         stroke.Read(n, buf.data());
         info.peak = FoldPeak(buf.data(), size_t(n) * info.channels, info.peak);
-        if (out.WriteFrames(buf.data(), n) <= 0) {
-            info.error = out.GetLastErrorText();
-            return false;
-        }
+        if (!out.WriteFrames(buf.data(), n))
+            break;
     }
     stroke.EndRead();
-    if (out.HasError()) {
-        info.error = out.GetLastErrorText();
-        return false;
-    }
-    return true;
+    if (out.Commit())
+        return true;
+    info.error = out.GetErrorText();
+    return false;
 }
 
 }  // namespace NAudio

@@ -16,11 +16,12 @@ struct SExportInfo {
     int32_t loopStart = 0;
     int32_t loopLength = 0;
     float peak = 0.0f;
-    wxString error;  // the system's reason when the file could not be written
+    wxString error;  // the file and the system's reason when it could not be written
 };
 
-// Renders frames [0, play end) of the stroke with its current settings; false when the
-// file cannot be written. The stroke's early stages are left rendering in windows.
+// Renders frames [0, play end) of the stroke with its current settings into a WAV file that
+// replaces path only when complete; false when it cannot be written. The stroke's early
+// stages are left rendering in windows.
 bool ExportStroke(CAStroke& stroke, const wxString& path, SExportInfo& info);
 
 }  // namespace NAudio

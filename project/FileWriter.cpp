@@ -72,13 +72,8 @@ int CFileWriter::OpenForWrite(bool overwrite)
     Kivo::FileSystem::RemoveStaleFilesWithPrefix(name.GetPath().empty() ? wxString(".") : name.GetPath(),
                                                  name.GetFullName() + ".tmp-");
     m_target = std::make_unique<Kivo::FileSystem::CSafeWrite>(m_path);
-    if (!m_target->IsOk()) {
+    if (!m_target->IsOk() || !m_target->Output().IsOpen()) {
         m_error = m_target->GetErrorText();
-        m_target.reset();
-        return kFileOpenError;
-    }
-    if (!m_target->Output().IsOpen()) {
-        m_error = "cannot write " + m_path + ": " + m_target->Output().GetErrorText();
         m_target.reset();
         return kFileOpenError;
     }

@@ -7,8 +7,7 @@
 
 #include "kivo/audio/RingBuffer.h"
 #include "kivo/audio/Stream.h"
-#include "kivo/filesystem/SafeWrite.h"
-#include "kivo/riff/WaveFile.h"
+#include "kivo/riff/SafeWaveFile.h"
 
 namespace Kivo::Audio {
 
@@ -20,51 +19,25 @@ namespace {
 // failed leaves an earlier file of that name as it was.
 class CWaveRecordFile : public IRecordFile {
 public:
-    CWaveRecordFile(const wxString& path, int channels, int bytesPerSample, uint32_t rate) : m_target(path)
+    CWaveRecordFile(const wxString& path, int channels, int bytesPerSample, uint32_t rate)
+        : m_file(path, channels, bytesPerSample, rate, 1)
     {
-        if (m_target.IsOk())
-            m_file = std::make_unique<Kivo::RIFF::CWaveFile>(m_target.GetTempPath(), channels, bytesPerSample,
-                                                             rate, 1);
     }
     ~CWaveRecordFile() override { Close(); }
     bool Close() override
     {
-        if (m_closed)
-            return m_stored;
+        if (!m_closed)
+            m_stored = m_file.Commit();
         m_closed = true;
-        const bool ok = IsOk();
-        if (!ok)
-            m_error = GetErrorText();
-        m_file.reset();
-        m_stored = ok && m_target.Commit();
         return m_stored;
     }
-    wxString GetErrorText() const override
-    {
-        if (!m_error.empty())
-            return m_error;
-        if (!m_target.IsOk() || !m_target.GetErrorText().empty())
-            return m_target.GetErrorText();
-        if (!m_file)
-            return {};
-        if (m_file->HasError())
-            return "cannot write " + m_target.GetTarget() + ": " + m_file->GetLastErrorText();
-        return m_file->IsOk() ? wxString() : "cannot write " + m_target.GetTarget() + ": " + m_file->GetErrorText();
-    }
-    bool IsOk() const override { return m_file && m_file->IsOk() && !m_file->HasError(); }
-    bool Append(const void* frames, int32_t frameCount) override
-    {
-        if (!m_file)
-            return false;
-        const int64_t bytes = int64_t(frameCount) * m_file->GetBlockAlign();
-        return m_file->WriteFrames(frames, frameCount) == bytes && IsOk();
-    }
-    uint64_t GetLength() const override { return m_file ? uint64_t(std::max<int64_t>(m_file->GetLength(), 0)) : 0; }
+    wxString GetErrorText() const override { return m_file.GetErrorText(); }
+    bool IsOk() const override { return m_file.IsOk(); }
+    bool Append(const void* frames, int32_t frameCount) override { return m_file.WriteFrames(frames, frameCount); }
+    uint64_t GetLength() const override { return m_file.GetLength(); }
 
 private:
-    Kivo::FileSystem::CSafeWrite m_target;
-    std::unique_ptr<Kivo::RIFF::CWaveFile> m_file;
-    wxString m_error;
+    Kivo::RIFF::CSafeWaveFile m_file;
     bool m_closed = false;
     bool m_stored = false;
 };

@@ -97,8 +97,9 @@ bool CIOFileStream::Close()
     m_ioFile.Detach();
     const bool fault = Kivo::FileSystem::WriteFaultDue(Kivo::FileSystem::EWriteFault::kClose);
     errno = 0;
+    // A file that missed a write is no complete file, however the close went.
     if (std::fclose(file) == 0 && !fault)
-        return true;
+        return m_systemError == 0;
     KeepError(fault ? ENOSPC : errno);
     return false;
 }

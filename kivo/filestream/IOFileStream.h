@@ -22,7 +22,8 @@ public:
     // True while the file is open.
     bool IsOk() const override { return m_ioFile.IsOpened(); }
     wxFileOffset GetLength() const override;
-    // Closes the file once, whatever fclose answers; false when data could not be written.
+    // Closes the file once, whatever fclose answers; false when data could not be written,
+    // now or by an earlier write.
     bool Close() override;
     wxFFile& File() { return m_ioFile; }
     // What the last write stored (the output side's).

@@ -72,6 +72,10 @@ bool SafeExists(const wxString& path)
     return ::lstat(SafeNative(path).c_str(), &st) == 0;
 }
 
+// Flushes temp, renames it over target and flushes the folder; on failure failure names
+// the target and the system's reason, text says which step failed.
+bool Replace(const wxString& temp, const wxString& target, SWriteFailure& failure, wxString& text);
+
 }  // namespace
 
 wxString SystemErrorText(int error)
@@ -96,19 +100,19 @@ CSafeWrite::CSafeWrite(const wxString& target) : m_target(target)
     }
     const wxFileName name(m_target);
     if (name.GetFullName().empty()) {
-        Fail("cannot write " + target, EISDIR);
+        Fail("cannot write ", target, EISDIR);
         return;
     }
     const std::string native = SafeNative(m_target);
     struct stat st;
     const bool exists = ::stat(native.c_str(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode)) {
-        Fail("cannot write " + target, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+        Fail("cannot write ", target, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
         return;
     }
     // A file that could not be written in place is not replaced either.
     if (exists && ::access(native.c_str(), W_OK) != 0) {
-        Fail("cannot write " + target, errno);
+        Fail("cannot write ", target, errno);
         return;
     }
     const wxString folder = SafeFolderOf(m_target);
@@ -116,7 +120,7 @@ CSafeWrite::CSafeWrite(const wxString& target) : m_target(target)
     std::string pattern = SafeNative(folder + wxFILE_SEP_PATH + TempPrefix(name.GetFullName())) + "XXXXXX";
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) {
-        Fail("cannot create a file in " + folder, errno);
+        Fail("cannot create a file in ", folder, errno);
         return;
     }
     // A new file gets the usual permissions; a replaced one keeps its own.
@@ -131,9 +135,26 @@ CSafeWrite::~CSafeWrite()
         Discard();
 }
 
-void CSafeWrite::Fail(const wxString& what, int error)
+void CSafeWrite::Fail(const wxString& what, const wxString& file, int error)
 {
-    m_error = what + ": " + SystemErrorText(error);
+    if (m_failure.HasFailed())
+        return;
+    m_failure = {file, error != 0 ? error : EIO};
+    m_error = what + m_failure.Describe();
+}
+
+SWriteFailure CSafeWrite::GetFailure() const
+{
+    if (m_failure.HasFailed() || !m_output || !m_output->HasFailed())
+        return m_failure;
+    return {m_target, m_output->GetError()};
+}
+
+wxString CSafeWrite::GetErrorText() const
+{
+    if (!m_error.empty() || !m_output || !m_output->HasFailed())
+        return m_error;
+    return "cannot write " + GetFailure().Describe();
 }
 
 COutputFile& CSafeWrite::Output()
@@ -157,7 +178,7 @@ bool CSafeWrite::Write(const void* data, size_t size)
 {
     if (Output().Write(data, size))
         return true;
-    Fail("cannot write " + m_target, Output().GetError());
+    Fail("cannot write ", m_target, Output().GetError());
     return false;
 }
 
@@ -174,22 +195,21 @@ void CSafeWrite::Discard()
 bool CSafeWrite::Commit()
 {
     if (m_temp.empty()) {
-        if (m_error.empty())
-            Fail("cannot write " + m_target, EBADF);
+        Fail("cannot write ", m_target, EBADF);
         return false;
     }
     if (m_output && (m_output->HasFailed() || m_output->IsOpen()) && !m_output->Close()) {
-        Fail("cannot write " + m_target, m_output->GetError());
+        Fail("cannot write ", m_target, m_output->GetError());
         Discard();
         return false;
     }
     // A writer that closed its own handle on the file: the full-disk seam may fail that close.
     if (!m_output && WriteFaultDue(EWriteFault::kClose)) {
-        Fail("cannot write " + m_target, ENOSPC);
+        Fail("cannot write ", m_target, ENOSPC);
         Discard();
         return false;
     }
-    if (!ReplaceWithFile(m_temp, m_target, &m_error)) {
+    if (!Replace(m_temp, m_target, m_failure, m_error)) {
         // A rename that happened leaves nothing to remove; only durability is in doubt.
         if (!SafeExists(m_temp))
             m_temp.clear();
@@ -249,11 +269,13 @@ private:
 
 }  // namespace
 
-bool ReplaceWithFile(const wxString& temp, const wxString& target, wxString* error)
+namespace {
+
+bool Replace(const wxString& temp, const wxString& target, SWriteFailure& failure, wxString& text)
 {
     const auto fail = [&](const wxString& what, int code) {
-        if (error)
-            *error = what + ": " + SystemErrorText(code);
+        failure = {target, code != 0 ? code : EIO};
+        text = what + failure.Describe();
         return false;
     };
     const std::string native = SafeNative(temp);
@@ -261,22 +283,35 @@ bool ReplaceWithFile(const wxString& temp, const wxString& target, wxString* err
     if (durable) {
         const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
-            return fail("cannot write " + target, errno);
+            return fail("cannot write ", errno);
         if (::fsync(fd) != 0) {
             const int code = errno;
             ::close(fd);
-            return fail("cannot write " + target, code);
+            return fail("cannot write ", code);
         }
         ::close(fd);
     }
     const std::string targetNative = SafeNative(target);
     CReplacedFile replaced(targetNative);
     if (std::rename(native.c_str(), targetNative.c_str()) != 0)
-        return fail("cannot replace " + target, errno);
+        return fail("cannot replace ", errno);
     replaced.ReleaseLater();
     if (durable && !SyncFolder(SafeFolderOf(target)))
-        return fail("cannot flush the folder of " + target, errno);
+        return fail("cannot flush the folder of ", errno);
     return true;
+}
+
+}  // namespace
+
+bool ReplaceWithFile(const wxString& temp, const wxString& target, wxString* error)
+{
+    SWriteFailure failure;
+    wxString text;
+    if (Replace(temp, target, failure, text))
+        return true;
+    if (error)
+        *error = text;
+    return false;
 }
 
 bool WriteFileSafely(const wxString& target, const void* data, size_t size, wxString* error)

@@ -9,6 +9,7 @@
 #include <wx/string.h>
 
 #include "kivo/filesystem/OutputFile.h"
+#include "kivo/filesystem/WriteFailure.h"
 
 namespace Kivo::FileSystem {
 
@@ -31,7 +32,7 @@ public:
     COutputFile& Output();
     // A seekable stream over Output().
     wxOutputStream& Stream();
-    // Writes through Output(); false with GetErrorText on failure.
+    // Writes through Output(); false with GetFailure on failure.
     bool Write(const void* data, size_t size);
 
     // Closes Output() if it was used, flushes the temporary file, renames it over the target
@@ -40,18 +41,22 @@ public:
     // Drops the temporary file; the target is untouched.
     void Discard();
 
-    // The system's reason for the last failure ("No space left on device").
-    wxString GetErrorText() const { return m_error; }
+    // The first failure, its own or one of Output() (written by the caller directly): the
+    // file and the system's reason. Empty while nothing failed.
+    SWriteFailure GetFailure() const;
+    // The first failure as a text: "cannot write FILE: No space left on device".
+    wxString GetErrorText() const;
 
     // The prefix and marker of the temporary files this class makes for a name.
     static wxString TempPrefix(const wxString& fullName);
 
 private:
-    void Fail(const wxString& what, int error);
+    void Fail(const wxString& what, const wxString& file, int error);
 
     wxString m_target;
     wxString m_temp;
     wxString m_error;
+    SWriteFailure m_failure;
     bool m_committed = false;
     std::unique_ptr<COutputFile> m_output;
     std::unique_ptr<CFileOutputStream> m_stream;

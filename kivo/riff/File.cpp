@@ -101,36 +101,20 @@ int64_t CFile::ReadAt(int64_t absOffset, void* buffer, int64_t count)
     return done;
 }
 
-int64_t CFile::Write(const void* buffer, int64_t count)
+int64_t CFile::Store(const void* buffer, int64_t count, int64_t absOffset)
 {
-    if (!m_file.IsOpened() || count <= 0)
-        return 0;
     if (FileSystem::WriteFaultDue(FileSystem::EWriteFault::kWrite)) {
         FailWrite(ENOSPC);
         return 0;
     }
-    wxLogNull quiet;
-    errno = 0;
-    const auto n = static_cast<int64_t>(m_file.Write(buffer, static_cast<size_t>(count)));
-    if (n != count)
-        FailWrite(errno);
-    m_position += n;
-    WroteTo(m_position);
-    return n;
-}
-
-int64_t CFile::WriteAt(int64_t absOffset, const void* buffer, int64_t count)
-{
-    if (!m_file.IsOpened() || absOffset < 0 || count <= 0)
-        return 0;
-    if (FileSystem::WriteFaultDue(FileSystem::EWriteFault::kWrite)) {
-        FailWrite(ENOSPC);
-        return 0;
-    }
+    // A short write is continued: the system names its reason ("No space left on device")
+    // only for the write that stores nothing.
     int64_t done = 0;
     const auto* p = static_cast<const char*>(buffer);
     while (done < count) {
-        const ssize_t n = pwrite(m_file.fd(), p + done, static_cast<size_t>(count - done), off_t(absOffset + done));
+        const auto left = static_cast<size_t>(count - done);
+        const ssize_t n = absOffset < 0 ? ::write(m_file.fd(), p + done, left)
+                                        : ::pwrite(m_file.fd(), p + done, left, off_t(absOffset + done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -139,6 +123,24 @@ int64_t CFile::WriteAt(int64_t absOffset, const void* buffer, int64_t count)
         }
         done += n;
     }
+    return done;
+}
+
+int64_t CFile::Write(const void* buffer, int64_t count)
+{
+    if (!m_file.IsOpened() || count <= 0)
+        return 0;
+    const int64_t done = Store(buffer, count, -1);
+    m_position += done;
+    WroteTo(m_position);
+    return done;
+}
+
+int64_t CFile::WriteAt(int64_t absOffset, const void* buffer, int64_t count)
+{
+    if (!m_file.IsOpened() || absOffset < 0 || count <= 0)
+        return 0;
+    const int64_t done = Store(buffer, count, absOffset);
     WroteTo(absOffset + done);
     return done;
 }

@@ -40,6 +40,9 @@ public:
     int64_t GetLength() const;
 
 private:
+    // Writes all count bytes at absOffset (-1: at the file's position, which moves on) and
+    // answers how many were stored; a shortfall is a failed write.
+    int64_t Store(const void* buffer, int64_t count, int64_t absOffset);
     // A write has reached this offset.
     void FailWrite(int error)
     {

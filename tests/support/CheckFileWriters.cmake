@@ -2,7 +2,9 @@
 # streams or its file copy, the C library's files or the standard library's output file streams: the
 # toolkit's destructors close a file again after a failed close (a double free on a full
 # disk), and all of them bypass the safe writer's temporary file, flush and rename and the
-# full-disk seam.
+# full-disk seam. A WAV or AIFF file of the chunk layer opened for writing must be a safe
+# writer's temporary file (kivo/riff/SafeWaveFile.h writes one): opened on its final path it
+# is written in place, and a full disk or a kill leaves the target cut.
 # Run as: cmake -DROOT=<source folder> -P CheckFileWriters.cmake
 set(forbidden
   "wxFileOutputStream" "wxFFileOutputStream" "wxTempFileOutputStream" "wxTempFFileOutputStream"
@@ -44,6 +46,20 @@ foreach(source IN LISTS sources)
     if(text MATCHES "${pattern}")
       list(APPEND offenders "${source}: ${CMAKE_MATCH_0}")
     endif()
+  endforeach()
+  # The chunk layer's own files make and patch them.
+  if(source MATCHES "^kivo/riff/")
+    continue()
+  endif()
+  # A chunk-layer file made with its path and then a mode or a format: "rb" only reads.
+  string(REGEX MATCHALL "(CWaveFile|CAIFFFile|TplFile<[^>;]*>|RIFF::CFile)>?[ \t\n]*[A-Za-z_0-9]*[ \t\n]*[({][^,;(){}]*(\\([^,;(){}]*\\))?[^,;(){}]*,[^,;)]*"
+    opened "${text}")
+  foreach(open IN LISTS opened)
+    if(open MATCHES ",[ \t\n]*(wxS\\()?\"r[bt]?\"" OR open MATCHES "GetTempPath\\(\\)")
+      continue()
+    endif()
+    string(REGEX REPLACE "[ \t\n]+" " " open "${open}")
+    list(APPEND offenders "${source}: ${open}")
   endforeach()
 endforeach()
 if(offenders)

@@ -18,16 +18,7 @@ file(WRITE ${WORK}/src/tab/logic/PageContext.cpp
 file(WRITE ${WORK}/src/tab/TabContext.cpp
   "void CTabContext::OnFocus()\n{\n    // Not Kivo::GetGuiHost() nor CProjectManager::Get(): the page's context.\n    Context().Host().FocusCurrentTab();\n    Project::CProjectManager* manager = Context().Manager();\n}\n")
 
-function(run_check expect_failure)
-  execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${WORK} -P ${CHECK} RESULT_VARIABLE result OUTPUT_VARIABLE out
-    ERROR_VARIABLE out)
-  if(expect_failure AND result EQUAL 0)
-    message(FATAL_ERROR "The check passed a planted edit:\n${out}")
-  elseif(NOT expect_failure AND NOT result EQUAL 0)
-    message(FATAL_ERROR "The check failed a tree without edits:\n${out}")
-  endif()
-  set(out "${out}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/PlantedCheck.cmake)
 
 # Without edits.
 file(WRITE ${WORK}/src/tab/TabPlanted.cpp "${page}}\n")
@@ -41,7 +32,7 @@ file(WRITE ${WORK}/src/tab/simple/TabSimplePlanted.cpp "void CTabSimple::On()\n{
 file(WRITE ${WORK}/src/main/view/ViewReach.cpp
   "void CViewReach::Generate()\n{\n    m_pageContext.Host().FocusCurrentTab();\n    Project::CProjectManager* manager = Project::CProjectManager::Get();\n    Kivo::GetGuiHost().FocusCurrentTab();\n    Kivo::IGuiHost* host = Kivo::TService<Kivo::IGuiHost>::Get();\n    Project::CProject* project = Project::GetCurrentProject();\n    project = m_pageContext.CurrentProject();\n}\n")
 run_check(TRUE)
-foreach(expected
+expect_reported("${out}"
     "src/tab/TabPlanted.cpp:6: project->SetSelectedStrokesParam(kStrokeGain, value, EStrokeSet::kPlain);"
     "src/tab/TabPlanted.cpp:7: if (a[0]) project.TransposeZones(1, -1);"
     "src/main/view/ViewPlanted.cpp:4: ApplyStrokeParam(kStrokeDetune, value, EStrokeSet::kPlain);"
@@ -52,17 +43,7 @@ foreach(expected
     "src/main/view/ViewReach.cpp:6: Kivo::IGuiHost* host = Kivo::TService<Kivo::IGuiHost>::Get();"
     "src/main/view/ViewReach.cpp:7: Project::CProject* project = Project::GetCurrentProject();"
     "5 edits of the project in window files"
-    "4 reaches for the installed project manager, its project or the GUI host")
-  string(FIND "${out}" "${expected}" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "The check did not report \"${expected}\":\n${out}")
-  endif()
-endforeach()
-foreach(unexpected ":3:" "ViewReach.cpp:8:" "ViewPlanted.cpp:2:" "SetMediaFilesDir" "Engine.cpp" "PageEdits.cpp"
+    "4 reaches for the installed project manager, its project or the GUI host"
+    NOT ":3:" "ViewReach.cpp:8:" "ViewPlanted.cpp:2:" "SetMediaFilesDir" "Engine.cpp" "PageEdits.cpp"
     "SetLoopXFade" "TabContext.cpp" "PageContext.cpp")
-  string(FIND "${out}" "${unexpected}" at)
-  if(NOT at EQUAL -1)
-    message(FATAL_ERROR "The check reported \"${unexpected}\":\n${out}")
-  endif()
-endforeach()
 file(REMOVE_RECURSE ${WORK})

@@ -44,6 +44,10 @@ protected:
         VaskTest::WriteBytes(In("tone.wav"), ToneWav());
         VaskTest::WriteBytes(In("blocker"), {'x'});
         VaskTest::WriteBytes(In("notes.wav"), {'n', 'o', 't', ' ', 'a', ' ', 'w', 'a', 'v'});
+        std::vector<unsigned char> noise(5000);
+        for (size_t i = 0; i < noise.size(); ++i)
+            noise[i] = static_cast<unsigned char>((i * 2654435761u) >> 13);
+        VaskTest::WriteBytes(In("noise.vsmp"), noise);
         fs::create_directory(m_in / "refused");
         VaskTest::WriteBytes(In("refused/a.wav"), {'n', 'o'});
         VaskTest::WriteBytes(In("refused/b.aif"), {'n', 'o'});
@@ -182,6 +186,7 @@ TEST_F(FailureExit, EveryCommandTellsWhyItFailed)
         {"program convert-files --model 57 %i/missing.vm5p", "missing.vm5p"},
         {"program new tovin4 %i/blocker/x", "blocker"},
         {"fm set-location %i/missing.vsmp 0 1", "missing.vsmp"},
+        {"fm check --model 33 \"Samp Lib\" %i/noise.vsmp", "noise.vsmp: Unknown file stream type: 0"},
         {"fm cache --folder %i/cache add %i/tone.raw", "tone.raw"},
         {"fm cache --folder %i/cache get Tone.vsmp 0 %o/x.vsmp", "Tone.vsmp"},
         {"fm dnd decode zz", "not a hex digit"},
@@ -217,6 +222,45 @@ TEST_F(FailureExit, EveryCommandTellsWhyItFailed)
         EXPECT_NE(errors.find(c.says), std::string::npos) << what;
         EXPECT_FALSE(HasRegularFile(m_out.Path())) << what;
     }
+}
+
+// "View Log" when the report cannot be written: a box says so with the file and the
+// system's reason, and the run fails; so does a kept copy (--report) that cannot be written.
+TEST_F(FailureExit, AReportThatCannotBeWrittenIsToldWithItsReason)
+{
+    Setup("program new merko5 %i/m5.vm5p --version 1.01");
+    const std::string convert = "program convert-files --model 57 --summary view-log ";
+    const struct {
+        int nth;           // the failing write: the program, the report, the kept copy
+        std::string args;  // --report is left out when the copy is not asked for
+        const char* says;
+    } cases[] = {
+        {2, convert + "%i/m5.vm5p",
+         "caption=Program Converter\ntext=The conversion report could not be written.\\n\\ncannot write "},
+        {2, convert + "--report %o/r.html %i/m5.vm5p", "no report written to "},
+        {3, convert + "--report %o/r.html %i/m5.vm5p", "r.html: cannot write "},
+    };
+    for (const auto& c : cases) {
+        SRun run;
+        {
+            CWriteFault fault("write", c.nth);
+            run = Tool(Expand(c.args));
+        }
+        const std::string what = c.args + ": " + run.output;
+        EXPECT_EQ(run.exitCode, 1) << what;
+        EXPECT_NE(run.output.find(c.says), std::string::npos) << what;
+        EXPECT_NE(run.output.find("No space left on device"), std::string::npos) << what;
+        EXPECT_FALSE(HasRegularFile(m_out.Path())) << what;
+    }
+    // The report named by the box is the one that could not be written.
+    SRun run;
+    {
+        CWriteFault fault("write", 2);
+        run = Tool(Expand(convert + "%i/m5.vm5p"));
+    }
+    EXPECT_NE(run.output.find("/Conversion-Report.html: No space left on device\n"), std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("opened="), std::string::npos) << run.output;
 }
 
 }  // namespace

@@ -71,6 +71,38 @@ inline SRun ToolApart(const std::string& args, std::string& errors)
     return run;
 }
 
+// Sets an environment variable for the runs started while it lives; then it is as before.
+class CToolEnv {
+public:
+    CToolEnv(const char* name, const std::string& value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        m_had = std::getenv(name) != nullptr;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~CToolEnv()
+    {
+        if (m_had)
+            ::setenv(m_name.c_str(), m_old.c_str(), 1);
+        else
+            ::unsetenv(m_name.c_str());
+    }
+    CToolEnv(const CToolEnv&) = delete;
+    CToolEnv& operator=(const CToolEnv&) = delete;
+
+private:
+    std::string m_name;
+    std::string m_old;
+    bool m_had = false;
+};
+
+// Sets VASK_WRITE_FAULT ("write:N" or "close:N") for the runs started while it lives.
+class CWriteFault : public CToolEnv {
+public:
+    CWriteFault(const std::string& kind, int nth) : CToolEnv("VASK_WRITE_FAULT", kind + ":" + std::to_string(nth)) {}
+};
+
 // Whether a file (not a folder) was left anywhere under dir.
 inline bool HasRegularFile(const std::filesystem::path& dir)
 {

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -79,6 +80,7 @@ TEST(WriteSafety, AFullDiskLeavesEveryExistingTargetAsItWas)
         {"wrapped.bin", "file wrap --tag vsmp " + Quote((in / "tone.wav").string())},
         {"decoded.wav", "codec decode " + Quote(encoded.string())},
         {"rendered.wav", "render " + Quote(project.string()) + " 60"},
+        {"element.wav", "audio render-element " + Quote(project.string()) + " 60 --rate 44100"},
         {"saved.vsmpproj", "project roundtrip " + Quote(project.string())},
     };
     const std::vector<unsigned char> old(3000, 0x5a);
@@ -151,6 +153,8 @@ TEST(WriteSafety, AKilledOverwriteLeavesTheOldFileOrTheCompleteNewOne)
     VaskTest::CScratchDir dir;
     const fs::path wav = dir / "tone.wav";
     ASSERT_EQ(std::system(Sox(wav, 2.0).c_str()), 0);
+    fs::create_directories(dir / "song");
+    const fs::path project = MakeProject(dir / "song");
     struct SCase {
         const char* name;
         std::vector<std::string> args;  // the target is appended
@@ -158,6 +162,8 @@ TEST(WriteSafety, AKilledOverwriteLeavesTheOldFileOrTheCompleteNewOne)
     const SCase cases[] = {
         {"codec encode", {"codec", "encode", "--format", "3", wav.string()}},
         {"file wrap", {"file", "wrap", "--tag", "vsmp", wav.string()}},
+        {"audio render-element",
+         {"audio", "render-element", project.string(), "60", "--rate", "48000", "--seconds", "4"}},
     };
     std::mt19937 random(12345);
     for (const SCase& c : cases) {
@@ -199,14 +205,11 @@ TEST(WriteSafety, AFailedTranscodeLeavesNothingInTheTemporaryFolder)
     const fs::path temp = dir / "tmp";
     fs::create_directories(temp);
     VaskTest::WriteBytes(dir / "broken.vsmp", std::vector<unsigned char>(600, 0x42));
-    const char* saved = std::getenv("TMPDIR");
-    const std::string before = saved ? saved : "";
-    ::setenv("TMPDIR", temp.c_str(), 1);
-    const SRun run = Tool("codec transcode --target 4 " + Quote((dir / "broken.vsmp").string()));
-    if (saved)
-        ::setenv("TMPDIR", before.c_str(), 1);
-    else
-        ::unsetenv("TMPDIR");
+    SRun run;
+    {
+        ToolTest::CToolEnv tmp("TMPDIR", temp.string());
+        run = Tool("codec transcode --target 4 " + Quote((dir / "broken.vsmp").string()));
+    }
     EXPECT_NE(run.exitCode, 0) << run.output;
     EXPECT_EQ(VaskTest::ListNames(temp), std::vector<std::string>{}) << run.output;
 }
@@ -215,28 +218,18 @@ TEST(WriteSafety, AFailedTranscodeLeavesNothingInTheTemporaryFolder)
 
 namespace {
 
-// Sets VASK_WRITE_FAULT for the runs started while it lives.
-class CWriteFault {
-public:
-    CWriteFault(const std::string& kind, int nth) { ::setenv("VASK_WRITE_FAULT", (kind + ":" + std::to_string(nth)).c_str(), 1); }
-    ~CWriteFault() { ::unsetenv("VASK_WRITE_FAULT"); }
-    CWriteFault(const CWriteFault&) = delete;
-    CWriteFault& operator=(const CWriteFault&) = delete;
-};
+using ToolTest::CWriteFault;
 
-// Every writer of the tool, with a full disk at its first writes and closes: the run ends
-// non-zero without an abort, names the system's reason, and leaves the earlier target byte
-// for byte with nothing beside it.
-TEST(WriteSafety, AFullDiskAtAnyWriteOrCloseLeavesTheTargetAndNamesTheReason)
+// The inputs of the writers in folder: tone.wav with a project on it (Song.vsmpproj, a
+// stroke at key 60), programs m5.vm5p and p.vt4p, a bundle x.vm5pbundle holding a program
+// and its sample, the sample tone.vsmp and a stored simulated instrument (sim) holding it
+// at 2:0:3.
+void MakeInputs(const fs::path& in)
 {
-    VaskTest::CScratchDir dir;
-    const fs::path in = dir / "in";
-    const fs::path out = dir / "out";
     fs::create_directories(in / "bundle" / "Program");
     fs::create_directories(in / "bundle" / "Samp Lib");
-    fs::create_directories(out);
     ASSERT_EQ(std::system(Sox(in / "tone.wav", 0.3).c_str()), 0);
-    const fs::path project = MakeProject(in);
+    MakeProject(in);
     const std::string i = Quote(in.string());
     const auto setup = [](const std::string& args) {
         const SRun run = Tool(args);
@@ -252,9 +245,24 @@ TEST(WriteSafety, AFullDiskAtAnyWriteOrCloseLeavesTheTargetAndNamesTheReason)
     setup("zip create " + i + "/x.vm5pbundle " + i + "/bundle " + i + "/bundle/meta.xml " + i +
           "/bundle/Program/A.vm5p " + Quote((in / "bundle" / "Samp Lib" / "S.vsmp").string()));
     setup("codec encode --format 3 " + i + "/tone.wav " + i + "/tone.vsmp");
-    // An instrument holding the sample, and a server with a file.
+    setup("device download " + i + "/tone.vsmp --partition 2 --bank 0 --location 3 " +
+          Quote("--sim=" + (in / "sim").string()));
+}
+
+// Every writer of the tool, with a full disk at its first writes and closes: the run ends
+// non-zero without an abort, names the system's reason, and leaves the earlier target byte
+// for byte with nothing beside it.
+TEST(WriteSafety, AFullDiskAtAnyWriteOrCloseLeavesTheTargetAndNamesTheReason)
+{
+    VaskTest::CScratchDir dir;
+    const fs::path in = dir / "in";
+    const fs::path out = dir / "out";
+    fs::create_directories(out);
+    ASSERT_NO_FATAL_FAILURE(MakeInputs(in));
+    const fs::path project = in / "Song.vsmpproj";
+    const std::string i = Quote(in.string());
     const std::string sim = Quote("--sim=" + (in / "sim").string());
-    setup("device download " + i + "/tone.vsmp --partition 2 --bank 0 --location 3 " + sim);
+    // A server with a file.
     VaskTest::CLocalHttpServer server;
     server.SetRoute("/f.bin", VaskTest::Answer(200, std::string(200000, 'f')));
 
@@ -270,6 +278,7 @@ TEST(WriteSafety, AFullDiskAtAnyWriteOrCloseLeavesTheTargetAndNamesTheReason)
         {"wrapped.bin", "file wrap --tag vsmp " + i + "/tone.wav %t"},
         {"saved.vsmpproj", "project roundtrip " + Quote(project.string()) + " %t"},
         {"take.wav", "audio record %t --backend null --in " + i + "/tone.wav --seconds 0.2"},
+        {"element.wav", "audio render-element " + Quote(project.string()) + " 60 --rate 44100 %t"},
         {"packed.zip", "zip create %t " + i + " " + i + "/tone.wav"},
         {"upgraded.vm5p", "program upgrade " + i + "/m5.vm5p %t"},
         {"converted.vm6p", "program convert " + i + "/m5.vm5p %t"},
@@ -358,6 +367,93 @@ TEST(WriteSafety, AFullDiskLeavesEveryFileOfADecodeAsItWas)
             for (const std::string& name : names)
                 EXPECT_EQ(VaskTest::ReadBytes(out / name), old) << name;
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A write that fails names the file and the system's reason, whichever command runs and
+// whatever text the failure has of its own: on a full disk, on one with a little room left
+// (a wave file takes part of a write), and with the full-disk seam at a chosen write.
+TEST(WriteSafety, AFailedWriteNamesTheFileAndTheSystemsReason)
+{
+    VaskTest::CScratchDir dir;
+    const fs::path in = dir / "in";
+    ASSERT_NO_FATAL_FAILURE(MakeInputs(in));
+    const fs::path full = dir / "full";
+    VaskTest::CFullDisk disk(full);
+    if (!disk.IsMounted())
+        GTEST_SKIP() << disk.Why();
+    const std::string i = Quote(in.string());
+    const std::string project = Quote((in / "Song.vsmpproj").string());
+    VaskTest::WriteText(in / "upload.txt", "upload 2:0:3 " + full.string() + "\n");
+    const std::string upload = "fm run " + Quote("--sim=" + (in / "sim").string()) + " " + i + "/upload.txt";
+    const std::string convert = "program convert-files --model 57 ";
+
+    struct SCase {
+        std::string args;  // %t stands for a target in the full folder
+        const char* file;  // named before the reason: the target when empty
+        int nth = 1;       // the write the seam fails
+        bool inTemp = false;  // the command writes into the temporary folder
+        bool exits = true;    // the run fails as a whole
+    };
+    const std::vector<SCase> wave = {
+        {"render " + project + " 60 %t", ""},
+        {"audio record %t --backend null --in " + i + "/tone.wav --seconds 0.2", ""},
+        {"audio play " + project + " 60 --seconds 0.2 --backend null --out %t", ""},
+        {"audio render-element " + project + " 60 --rate 44100 %t", ""},
+    };
+    std::vector<SCase> all = wave;
+    const std::vector<SCase> more = {
+        {convert + i + "/m5.vm5p", "/m5.vm6p", 1, true},
+        {convert + "--summary view-log --report %t " + i + "/m5.vm5p", "", 3},
+        {"bundle convert --model 57 --out " + Quote(full.string()) + " " + i + "/x.vm5pbundle", "/x.vm6pbundle", 8},
+        {upload, "/.entry_3.temp", 1, false, false},
+        {"instrument normalize " + project + " --out %t", ""},
+        {"loop-decay " + project + " --lo 0 --hi 1 --out %t", ""},
+        {"apply-loop " + project + " --variation 1 --seed 1 --out %t", ""},
+        {"meta backup new %t 1 2 3 4 5 6 7", ""},
+    };
+    all.insert(all.end(), more.begin(), more.end());
+    const std::string target = (full / "target").string();
+    const auto run = [&](const SCase& c) {
+        std::string args = c.args;
+        if (const size_t at = args.find("%t"); at != std::string::npos)
+            args.replace(at, 2, Quote(target));
+        std::unique_ptr<ToolTest::CToolEnv> tmp;
+        if (c.inTemp)
+            tmp = std::make_unique<ToolTest::CToolEnv>("TMPDIR", full.string());
+        const SRun r = Tool(args);
+        const std::string named = (*c.file ? std::string(c.file) : target) + ": No space left on device";
+        EXPECT_NE(r.output.find(named), std::string::npos) << args << "\n" << r.output;
+        EXPECT_TRUE(!c.exits || r.exitCode != 0) << args << "\n" << r.output;
+        std::error_code ignored;
+        fs::remove(target, ignored);
+    };
+    // The seam, with room on the disk; a program of a bundle fails to be written too.
+    all.push_back({"bundle convert --model 57 " + i + "/x.vm5pbundle", "/Program/A.vm6p", 4});
+    for (const SCase& c : all) {
+        SCOPED_TRACE("write:" + std::to_string(c.nth));
+        CWriteFault fault("write", c.nth);
+        run(c);
+    }
+    // A full disk.
+    all.pop_back();
+    disk.Fill();
+    for (const SCase& c : all) {
+        SCOPED_TRACE("full");
+        run(c);
+    }
+    // A disk with 16 KiB left takes the start of a wave file.
+    disk.Free();
+    VaskTest::WriteBytes(full / "room", std::vector<unsigned char>(16 * 1024, 0));
+    disk.Fill();
+    fs::remove(full / "room");
+    for (const SCase& c : wave) {
+        SCOPED_TRACE("16 KiB left");
+        run(c);
     }
 }
 

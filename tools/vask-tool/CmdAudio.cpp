@@ -12,7 +12,7 @@
 #include "audio/ProjectAudio.h"
 #include "audio/StrokeFader.h"
 #include "kivo/audio/AudioSystem.h"
-#include "kivo/riff/WaveFile.h"
+#include "kivo/riff/SafeWaveFile.h"
 #include "project/FileReader.h"
 #include "project/FileResult.h"
 #include "project/Project.h"
@@ -123,26 +123,27 @@ bool ParseRenderArgs(const VaskTool::Args& args, SRenderArgs& r)
     return true;
 }
 
-// Mixes the element through a fader in device-sized buffers and writes float frames.
-bool WriteElement(NAudio::CAStroke& stroke, const SRenderArgs& r, const wxString& out)
+// Mixes the element through a fader in device-sized buffers and writes float frames beside
+// out, which is replaced only when complete; false with the reason in error.
+bool WriteElement(NAudio::CAStroke& stroke, const SRenderArgs& r, const wxString& out, wxString& error)
 {
     auto element = NAudio::CAudioElement::FromCached(stroke, nullptr, r.rate);
     element->SetTranspose(r.cents);
     element->SetPlayRange(false, 0, -1, r.semitones);
     NAudio::CStrokeFader fader(r.rate, 2);
     fader.Push(std::move(element));
-    Kivo::RIFF::CWaveFile file(out, 2, 4, uint32_t(r.rate), Kivo::RIFF::FormatCode_kIEEE_FLOAT);
-    if (!file.IsOk())
-        return false;
+    Kivo::RIFF::CSafeWaveFile file(out, 2, 4, uint32_t(r.rate), Kivo::RIFF::FormatCode_kIEEE_FLOAT);
     std::vector<float> buffer(2 * 8192);
-    for (int64_t left = int64_t(r.seconds * r.rate + 0.5); left > 0;) {
+    for (int64_t left = int64_t(r.seconds * r.rate + 0.5); left > 0 && file.IsOk();) {
         const int32_t n = int32_t(std::min<int64_t>(left, 8192));
         fader.Mix(n, buffer.data());
-        if (file.WriteFrames(buffer.data(), n) <= 0)
-            return false;
+        file.WriteFrames(buffer.data(), n);
         left -= n;
     }
-    return true;
+    if (file.Commit())
+        return true;
+    error = file.GetErrorText();
+    return false;
 }
 
 int RenderElement(const VaskTool::Args& args)
@@ -173,8 +174,8 @@ int RenderElement(const VaskTool::Args& args)
         NAudio::CAStroke audio(access, uint32_t(stroke->GetId()), "vask-tool");
         if (!audio.HasMedia())
             std::fprintf(stderr, "media not readable: %s\n", TempUtf8(access.GetStrokeMediaPath(stroke->GetId())));
-        else if (!WriteElement(audio, r, out.GetFullPath()))
-            std::fprintf(stderr, "cannot write %s\n", r.out.c_str());
+        else if (wxString error; !WriteElement(audio, r, out.GetFullPath(), error))
+            std::fprintf(stderr, "audio render-element: %s\n", TempUtf8(error));
         else
             result = 0;
     }

@@ -19,8 +19,7 @@
 #include "kivo/app/Sleep.h"
 #include "kivo/audio/AudioSystem.h"
 #include "kivo/audio/NullBackend.h"
-#include "kivo/filesystem/SafeWrite.h"
-#include "kivo/riff/WaveFile.h"
+#include "kivo/riff/SafeWaveFile.h"
 #include "project/ParamIds.h"
 #include "project/Project.h"
 #include "project/ProjectManager.h"
@@ -137,30 +136,18 @@ public:
     wxString m_reason;
 };
 
-// Written beside the target, which is replaced only when complete; false with the system's
-// reason in error when the file could not be written.
+// Written beside the target, which is replaced only when complete; false with the file and
+// the system's reason in error when it could not be written.
 bool WriteCaptured(const CNullBackend& null, int channels, const std::string& path, wxString& error)
 {
     const std::vector<float> v = null.GetCapturedOutput();
     std::vector<int16_t> pcm(v.size());
     for (size_t i = 0; i < v.size(); ++i)
         pcm[i] = int16_t(std::lround(double(v[i]) * 32768.0));
-    Kivo::FileSystem::CSafeWrite target(wxString::FromUTF8(path));
-    if (!target.IsOk()) {
-        error = target.GetErrorText();
-        return false;
-    }
-    {
-        Kivo::RIFF::CWaveFile file(target.GetTempPath(), channels, 2, 48000, 1);
-        const int32_t frames = int32_t(pcm.size() / size_t(channels));
-        if (!file.IsOk() || file.WriteFrames(pcm.data(), frames) < 0 || !file.IsOk() || file.HasError()) {
-            error = file.HasError() || !file.IsOpened() ? file.GetLastErrorText() : file.GetErrorText();
-            return false;
-        }
-    }
-    if (target.Commit())
+    Kivo::RIFF::CSafeWaveFile file(wxString::FromUTF8(path), channels, 2, 48000, 1);
+    if (file.WriteFrames(pcm.data(), int32_t(pcm.size() / size_t(channels))) && file.Commit())
         return true;
-    error = target.GetErrorText();
+    error = file.GetErrorText();
     return false;
 }
 
@@ -218,7 +205,7 @@ int Play(const VaskTool::Args& args)
                 endedByItself ? "the player stopped by itself" : "stopped after the time");
     wxString error;
     if (run.null && !WriteCaptured(*run.null, channels, out, error)) {
-        std::fprintf(stderr, "audio play: cannot write %s: %s\n", out.c_str(), error.utf8_str().data());
+        std::fprintf(stderr, "audio play: %s\n", error.utf8_str().data());
         return 1;
     }
     return 0;

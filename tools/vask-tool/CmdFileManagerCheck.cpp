@@ -123,7 +123,8 @@ int Check(const VaskTool::Args& input)
         // partition's rules is an answer.
         int32_t openError = 0;
         files.At(0)->GetStream(&openError, true);
-        if (openError != 0) {
+        const bool unreadable = openError != 0;
+        if (unreadable) {
             std::fprintf(stderr, "vask-tool fm check: %s: %s\n", args[i].c_str(),
                          Line(files.At(0)->GetOpenErrorMessage()).c_str());
             status = 1;
@@ -137,6 +138,11 @@ int Check(const VaskTool::Args& input)
         const int32_t code = Kivo::FileManager::Util::CheckDownloadFiles(
             ref, SFileLocation(partition, int32_t(bank), -1), files, text);
         std::printf("download: %d %s\n", code, Line(text).c_str());
+        // Bytes that open but hold no instrument file stream are no instrument file either.
+        if (code == ICommand::kLocalFileError && !unreadable) {
+            std::fprintf(stderr, "vask-tool fm check: %s: %s\n", args[i].c_str(), Line(text).c_str());
+            status = 1;
+        }
         wxString belongs;
         if (!Kivo::FileManager::Util::FindPartitionForExtension(ref, files.At(0)->GetExt(), belongs))
             belongs = "(none)";

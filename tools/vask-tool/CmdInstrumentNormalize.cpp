@@ -64,13 +64,7 @@ int NormalizeCommand(const VaskTool::Args& args)
         std::printf("instrument gain %.6f\n", project.GetGain());
     }
     NAudio::ClearAudioCaches();
-    const int rc = Project::WriteProjectFile(outName.GetFullPath(), project);
-    if (rc != Project::kFileOk) {
-        std::fprintf(stderr, "%s: %s\n", static_cast<const char*>(outName.GetFullPath().utf8_str()),
-                     static_cast<const char*>(Project::GetFileResultText(rc).utf8_str()));
-        return 1;
-    }
-    return 0;
+    return VaskTool::WriteProjectTo(outName.GetFullPath(), project) ? 0 : 1;
 }
 
 VaskTool::CRegister instrumentNormalize("instrument normalize", "PROJECT [--out P]", NormalizeCommand);

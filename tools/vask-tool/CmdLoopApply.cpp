@@ -73,13 +73,7 @@ int WriteProject(Project::CProject& project, const SLoopApplyOptions& o)
     wxFileName outName(wxString::FromUTF8(o.out.empty() ? o.path : o.out));
     outName.MakeAbsolute();
     NAudio::ClearAudioCaches();
-    const int rc = Project::WriteProjectFile(outName.GetFullPath(), project);
-    if (rc != Project::kFileOk) {
-        std::fprintf(stderr, "%s: %s\n", static_cast<const char*>(outName.GetFullPath().utf8_str()),
-                     static_cast<const char*>(Project::GetFileResultText(rc).utf8_str()));
-        return 1;
-    }
-    return 0;
+    return VaskTool::WriteProjectTo(outName.GetFullPath(), project) ? 0 : 1;
 }
 
 int ApplyLoopCommand(const VaskTool::Args& args)

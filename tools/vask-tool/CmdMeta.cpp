@@ -59,8 +59,8 @@ int BackupNew(const VaskTool::Args& args)
         }
         meta.SetValue(CBackupMeta::EValue(i), value);
     }
-    if (!meta.Save()) {
-        std::fprintf(stderr, "meta backup new: cannot write %s\n", args[0].c_str());
+    if (wxString error; !meta.Save(&error)) {
+        std::fprintf(stderr, "meta backup new: %s\n", error.utf8_string().c_str());
         return 1;
     }
     return 0;

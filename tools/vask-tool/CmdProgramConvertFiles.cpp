@@ -48,8 +48,11 @@ public:
             }
         }
         std::printf("\n");
+        m_viewLog = m_viewLog || m_summaryAnswer == wxYES;
         return m_summaryAnswer;
     }
+    // "View Log" was the answer to a summary.
+    bool ChoseViewLog() const { return m_viewLog; }
     bool ChooseFile(const Kivo::SFileRequest&, Kivo::SFileAnswer&) override { return false; }
     bool ChooseFolder(const Kivo::SFolderRequest&, wxString&) override { return false; }
 
@@ -66,6 +69,7 @@ private:
     }
 
     int m_summaryAnswer;
+    bool m_viewLog = false;
 };
 
 class CRememberingOpener : public Kivo::IDocumentOpener {
@@ -140,13 +144,16 @@ int ConvertFiles(const VaskTool::Args& args)
         std::printf("opened=%s\n", Utf8(path).c_str());
     std::printf("code=%d\n", code);
     int status = code <= 1 ? 0 : 1;
+    // The box told why the log could not be viewed; the run fails.
+    if (prompt.ChoseViewLog() && opener.m_paths.empty())
+        status = 1;
     if (!report.empty()) {
         std::vector<uint8_t> page;
-        wxString error;
-        if (opener.m_paths.empty() ||
+        wxString error = opener.m_paths.empty() ? wxString("no report was opened") : wxString();
+        if (!error.empty() ||
             !Kivo::FileSystem::ReadInputFile(opener.m_paths.back(), uint64_t(1) << 30, page, error) ||
-            !Kivo::FileSystem::WriteFileSafely(wxString::FromUTF8(report), page.data(), page.size())) {
-            std::fprintf(stderr, "vask-tool: no report written to %s\n", report.c_str());
+            !Kivo::FileSystem::WriteFileSafely(wxString::FromUTF8(report), page.data(), page.size(), &error)) {
+            std::fprintf(stderr, "vask-tool: no report written to %s: %s\n", report.c_str(), Utf8(error).c_str());
             status = 1;
         }
     }

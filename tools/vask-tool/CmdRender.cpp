@@ -9,7 +9,6 @@
 #include "audio/MediaSource.h"
 #include "audio/ProjectAudio.h"
 #include "audio/StrokeExport.h"
-#include "kivo/filesystem/SafeWrite.h"
 #include "project/FileReader.h"
 #include "project/FileResult.h"
 #include "project/ParamIds.h"
@@ -61,20 +60,15 @@ int Render(const VaskTool::Args& args)
         if (!audio.HasMedia())
             std::fprintf(stderr, "media not readable: %s\n",
                          static_cast<const char*>(access.GetStrokeMediaPath(stroke->GetId()).utf8_str()));
-        // The stroke is written beside the target and replaces it only when complete.
-        Kivo::FileSystem::CSafeWrite target(out.GetFullPath());
-        if (target.IsOk() && NAudio::ExportStroke(audio, target.GetTempPath(), info) && target.Commit()) {
+        if (NAudio::ExportStroke(audio, out.GetFullPath(), info)) {
             std::printf("stroke %d rate %.3f channels %d frames %d peak %.6f", stroke->GetId(), info.rate,
                         info.channels, info.frames, info.peak);
             if (info.looping)
                 std::printf(" loop %d %d", info.loopStart, info.loopLength);
             std::printf("\n");
             result = 0;
-        } else if (!target.GetErrorText().empty()) {
-            std::fprintf(stderr, "%s\n", static_cast<const char*>(target.GetErrorText().utf8_str()));
         } else {
-            std::fprintf(stderr, "cannot write %s: %s\n", args[2].c_str(),
-                         static_cast<const char*>(info.error.utf8_str()));
+            std::fprintf(stderr, "%s\n", static_cast<const char*>(info.error.utf8_str()));
         }
     }
     wxSetWorkingDirectory(cwd);

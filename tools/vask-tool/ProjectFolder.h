@@ -13,6 +13,21 @@
 
 namespace VaskTool {
 
+// Writes the project over path; false, with the result's text and the file and the system's
+// reason ("File write error: cannot write PATH: No space left on device") on the error
+// stream, when it could not be written.
+inline bool WriteProjectTo(const wxString& path, Project::CProject& project)
+{
+    wxString reason;
+    const int rc = Project::WriteProjectFile(path, project, &reason);
+    if (rc == Project::kFileOk)
+        return true;
+    const wxString text = Project::GetFileResultText(rc);
+    std::fprintf(stderr, "%s\n",
+                 static_cast<const char*>((reason.empty() ? path + ": " + text : text + ": " + reason).utf8_str()));
+    return false;
+}
+
 // Media paths are resolved against the project file's folder, as the editor does: the
 // working folder stays there while the command runs.
 class CProjectFolder {
@@ -25,7 +40,7 @@ public:
     }
     ~CProjectFolder() { wxSetWorkingDirectory(m_cwd); }
     bool Read(Project::CProject& project) const { return Report(Project::ReadProjectFile(Path(), project)); }
-    bool Write(Project::CProject& project) const { return Report(Project::WriteProjectFile(Path(), project)); }
+    bool Write(Project::CProject& project) const { return WriteProjectTo(Path(), project); }
 
 private:
     wxString Path() const { return m_name.GetFullPath(); }

@@ -68,11 +68,8 @@ bool CBackupMeta::Load()
 
 bool CBackupMeta::Save(wxString* error) const
 {
-    if (m_document.GetRoot())
-        return SaveXmlFile(m_document, m_path, error);
-    if (error)
-        *error = "cannot write " + m_path;
-    return false;
+    // A document without a root is not saved: "cannot write PATH".
+    return SaveXmlFile(m_document, m_path, error);
 }
 
 }  // namespace Kivo::FileManager::Feature

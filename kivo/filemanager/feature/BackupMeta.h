@@ -43,7 +43,8 @@ public:
     // True when the root is "backup", all eight attributes are present and whole decimal
     // numbers, and "file_version" is 1. Values read before a failure stay readable.
     bool Load();
-    // False when the file cannot be written; error gets the file and the system's reason.
+    // Through a temporary file; false, with the file and the system's reason in error, when
+    // it cannot be written.
     bool Save(wxString* error = nullptr) const;
 
 private:

@@ -56,8 +56,8 @@ void StampUnsetTime(Kivo::Protocol::FileTransfer::CFile* record)
         record->SetTime(Kivo::GetClock().WallMillis() / 1000 * 1000);
 }
 
-// The system's reason a temporary upload file could not be closed, else 0.
-int GetCloseError(Kivo::Stream::IOutput* output)
+// The system's reason a temporary upload file could not be written or closed, else 0.
+int GetWriteError(Kivo::Stream::IOutput* output)
 {
     const auto* file = dynamic_cast<const Kivo::FileStream::DUZOFileOutputStream*>(output);
     return file ? file->GetSystemError() : 0;
@@ -187,13 +187,16 @@ void CQueueExecutor::OnUploadCompleted(int32_t status, const SFileLocation& loca
         return;
     auto& upload = static_cast<CUploadBase&>(entry);
     bool written = true;
-    int systemError = 0;
+    int writeError = 0;  // the temporary file's failed write or close
     if (!cached) {
         StampUnsetTime(upload.m_record.get());
         if (upload.GetOutput()) {
+            // Taken before the close: a write that failed ended the transfer ("Unable to
+            // write to stream").
+            writeError = status != 0 ? GetWriteError(upload.GetOutput()) : 0;
             written = upload.GetOutput()->Close();
-            if (entry.m_type == kUploadTempFile && !written)
-                systemError = GetCloseError(upload.GetOutput());
+            if (status == 0 && !written)
+                writeError = GetWriteError(upload.GetOutput());
         }
     }
     if (entry.m_type == kUploadStream) {
@@ -201,15 +204,17 @@ void CQueueExecutor::OnUploadCompleted(int32_t status, const SFileLocation& loca
         return;
     }
     auto& file = static_cast<CUploadTempFile&>(entry);
+    const Kivo::FileSystem::SWriteFailure failure{file.m_target ? file.m_target->GetFullPath() : wxString(),
+                                                  writeError};
     file.m_output.reset();
     wxString finalPath;
-    wxString reply = text;
+    wxString reply = failure.Explain(text);
     wxString placement;
     if (status == 0 && (!written || !PlaceUploadedFile(file, finalPath, placement))) {
         status = 1;
         reply = GetResultText(ICommand::kLocalFileError);
-        if (systemError != 0)
-            reply += ": " + Kivo::FileSystem::SystemErrorText(systemError);
+        if (failure.HasFailed())
+            reply = failure.Explain(reply);
         else if (!placement.empty())
             reply += ": " + placement;
     }

@@ -70,10 +70,15 @@ int ShowConversionResult(const wxString& noun, std::vector<SProgramReport>& repo
     }
     const size_t withIssues = size_t(CountProgramsWithIssues(reports));
     switch (ShowSummaryDialog(noun, reports.size(), withIssues)) {
-    case wxID_YES:
+    case wxID_YES: {
         NormalizeReports(reports);
-        WriteReportFile(reports);
+        // The conversion stands; the user is told why there is no log to view.
+        wxString error;
+        if (!WriteReportFile(reports, &error))
+            Kivo::GetUserPrompt().MessageBox("The conversion report could not be written.\n\n" + error, kCaption,
+                                             wxOK | wxICON_ERROR);
         return 0;
+    }
     case wxID_CANCEL:
         return 1;
     default:

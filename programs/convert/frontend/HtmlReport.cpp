@@ -7,6 +7,7 @@
 #include "kivo/app/DocumentOpener.h"
 #include "kivo/filesystem/File.h"
 #include "kivo/filesystem/SafeWrite.h"
+#include "kivo/filesystem/StandardFolders.h"
 #include "kivo/filesystem/TempFolder.h"
 
 namespace Programs::programConverter::htmlReport {
@@ -172,23 +173,23 @@ bool WriteReport(const std::vector<SProgramReport>& reports, const wxString& pat
     Kivo::FileSystem::CSafeWrite write(path);
     if (write.IsOk() && write.Write(page.GetBuffer().data(), page.GetBuffer().size()) && write.Commit())
         return true;
-    if (error) {
-        *error = !write.GetErrorText().empty() ? write.GetErrorText()
-                 : write.Output().HasFailed()  ? "cannot write " + path + ": " + write.Output().GetErrorText()
-                                               : "cannot write " + path;
-    }
+    if (error)
+        *error = write.GetErrorText().empty() ? "cannot write " + path : write.GetErrorText();
     return false;
 }
 
-bool WriteReportFile(const std::vector<SProgramReport>& reports)
+bool WriteReportFile(const std::vector<SProgramReport>& reports, wxString* error)
 {
     Kivo::FileSystem::CTempFolder folder(1);
-    if (folder.GetPath().empty())
+    if (folder.GetPath().empty()) {
+        if (error)
+            *error = "cannot create a temporary folder in " + Kivo::FileSystem::GetTempFolder();
         return false;
+    }
     wxString path = folder.GetPath();
     path += wxFILE_SEP_PATH;
     path += wxString::FromUTF8(htmlReport::kReportFileName);
-    if (!WriteReport(reports, path))
+    if (!WriteReport(reports, path, error))
         return false;
     Kivo::OpenDocument(path);
     return true;

@@ -34,7 +34,8 @@ bool WriteReport(const std::vector<SProgramReport>& reports, wxOutputStream& out
 // Replaces the file at path; false, with no file left there, when it could not be written.
 bool WriteReport(const std::vector<SProgramReport>& reports, const wxString& path, wxString* error = nullptr);
 // Writes "Conversion-Report.html" into a new temporary folder kept until the program exits
-// and hands it to the document opener; false (nothing opened) when it could not be written.
-bool WriteReportFile(const std::vector<SProgramReport>& reports);
+// and hands it to the document opener; false (nothing opened), with the file and the
+// system's reason in error, when it could not be written.
+bool WriteReportFile(const std::vector<SProgramReport>& reports, wxString* error = nullptr);
 
 }  // namespace Programs::programConverter

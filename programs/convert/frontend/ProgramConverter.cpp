@@ -180,6 +180,7 @@ int CProgramConverter::ConvertFiles(const wxString& noun, int modelId,
     if (inputs.Size() == 0)
         return kConverted;
     CRunGuard guard(m_running);
+    m_writeFailure.clear();
     int result = kConverted;
     size_t programCount = 0;
     std::vector<SProgramReport> reports;
@@ -206,10 +207,13 @@ int CProgramConverter::ConvertFiles(const wxString& noun, int modelId,
         targetPath += file->GetName();
         targetPath += '.';
         targetPath += wxString::FromUTF8(targetExt);
-        const int code = folder.GetPath().empty()
-                             ? int(kUnknownError)
-                             : ConvertProgramFile(targetPath.utf8_string(), file->GetFullPath().utf8_string(), report, 0);
+        std::string writeError;
+        const int code = folder.GetPath().empty() ? int(kUnknownError)
+                                                  : ConvertProgramFile(targetPath.utf8_string(),
+                                                                       file->GetFullPath().utf8_string(), report, 0,
+                                                                       &writeError);
         if (code > kConvertedWithIssues) {
+            m_writeFailure = wxString::FromUTF8(writeError);
             result = code;
             break;
         }
@@ -220,7 +224,9 @@ int CProgramConverter::ConvertFiles(const wxString& noun, int modelId,
     if (result == kConversionCancelled)
         return result;
     if (result > kConvertedWithIssues) {
-        Kivo::GetUserPrompt().MessageBox(ErrorText(result), wxS("Conversion Error"), wxOK | wxICON_ERROR);
+        // A file that could not be written is named with the system's reason.
+        const wxString text = m_writeFailure.empty() ? ErrorText(result) : ErrorText(result) + "\n\n" + m_writeFailure;
+        Kivo::GetUserPrompt().MessageBox(text, wxS("Conversion Error"), wxOK | wxICON_ERROR);
         return result;
     }
     if (programCount > 0 && ShowConversionResult(noun, reports, result) == 1)
@@ -247,6 +253,13 @@ int CProgramConverter::FailBundle(const wxString& reason)
     if (m_bundleFailure.empty())
         m_bundleFailure = reason;
     return kUnknownError;
+}
+
+int CProgramConverter::FailBundleWrite(const wxString& reason)
+{
+    if (m_writeFailure.empty())
+        m_writeFailure = reason;
+    return FailBundle(reason);
 }
 
 void CProgramConverter::OfferToLibrary(const wxString& dependencyPath)
@@ -397,9 +410,11 @@ int CProgramConverter::ConvertBundleInRun(int modelId, const Kivo::FileManager::
         }
 
         SProgramReport report(nameParts.GetName().utf8_string());
-        const int code = ConvertProgramFile(targetProgram.utf8_string(), sourceProgram.utf8_string(), report, 1);
+        std::string writeError;
+        const int code =
+            ConvertProgramFile(targetProgram.utf8_string(), sourceProgram.utf8_string(), report, 1, &writeError);
         if (code > kConvertedWithIssues)
-            return code;
+            return writeError.empty() ? code : FailBundleWrite(wxString::FromUTF8(writeError));
         if (code == kConvertedWithIssues)
             ++withIssues;
         newMeta.AddFile(newName, newDeps);
@@ -412,7 +427,7 @@ int CProgramConverter::ConvertBundleInRun(int modelId, const Kivo::FileManager::
     const wxString reportPath = stagingDir + sep + wxS("conversion-report.html");
     wxString reportError;
     if (!WriteReport(reports, reportPath, &reportError))
-        return FailBundle(reportError.empty() ? "cannot write " + reportPath : reportError);
+        return FailBundleWrite(reportError.empty() ? "cannot write " + reportPath : reportError);
     pack(reportPath);
 
     newMeta.SetVersion(1);
@@ -424,7 +439,8 @@ int CProgramConverter::ConvertBundleInRun(int modelId, const Kivo::FileManager::
     newMeta.SetConversionCount(static_cast<int32_t>(reports.size()));
     newMeta.SetIssueCount(withIssues);
     if (!SaveBundleMeta(newMeta))
-        return FailBundle("cannot write " + stagingDir + sep + wxS("meta.xml"));
+        return FailBundleWrite(m_bundleFailure.empty() ? "cannot write " + stagingDir + sep + wxS("meta.xml")
+                                                       : m_bundleFailure);
     pack(stagingDir + sep + wxS("meta.xml"));
 
     Kivo::FileSystem::CTempFolder output(1);

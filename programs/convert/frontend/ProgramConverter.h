@@ -82,8 +82,9 @@ public:
     int ConvertBundle(int modelId, const Kivo::FileManager::CLocalFileRef& bundleFile,
                       Kivo::FileManager::CLocalFileCollection& outputs);
     // Why the last bundle conversion stopped at one of its own steps (unpacking, a folder,
-    // a copy, the report, the meta document, packing), with the system's reason where
-    // known; empty when it did not, or when a program's conversion failed.
+    // a copy, the report, the meta document, packing) or at writing a program, with the
+    // system's reason where known; empty when it did not, or when a program's conversion
+    // failed.
     const wxString& GetBundleFailure() const { return m_bundleFailure; }
 
     // Archive progress of a bundle's unpacking or packing: lets the GUI handle its events,
@@ -113,6 +114,8 @@ protected:
     virtual bool SaveBundleMeta(const Kivo::FileManager::Feature::CBundleMeta& meta);
     // Names a failed step of the bundle conversion (unless one was named already); 5.
     int FailBundle(const wxString& reason);
+    // The same for a file of the run that could not be written: the error box names it.
+    int FailBundleWrite(const wxString& reason);
 
 private:
     int ConvertBundleInRun(int modelId, const Kivo::FileManager::CLocalFileRef& bundleFile,
@@ -131,6 +134,7 @@ private:
     bool m_running = false;
     IBundleLibrary* m_library = nullptr;
     wxString m_bundleFailure;
+    wxString m_writeFailure;  // the run's file that could not be written, and why
 };
 
 // Answers the file manager's download chooser from the converter's rule table.

@@ -11,11 +11,11 @@ namespace {
 
 bool WriteProgramFile(const std::string& path, const std::string& bytes, std::string& error)
 {
-    wxString why;
-    if (Kivo::FileSystem::WriteFileSafely(wxString::FromUTF8(path), bytes, &why))
+    Kivo::FileSystem::CSafeWrite write(wxString::FromUTF8(path));
+    if (write.IsOk() && write.Write(bytes.data(), bytes.size()) && write.Commit())
         return true;
     // "cannot write PATH: REASON" whatever step failed.
-    error = "cannot write " + path + ": " + why.AfterLast(':').Trim(false).utf8_string();
+    error = "cannot write " + path + ": " + write.GetFailure().GetReason().utf8_string();
     return false;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -141,6 +142,78 @@ TEST(SafeWrite, AnInjectedFullDiskFailsEachWayOfWritingCleanly)
         wxString error;
         EXPECT_TRUE(w.write(error)) << w.what << ": " << error;
     }
+}
+
+// Every failure names the file and keeps the system's error number, whichever step failed
+// and however the caller wrote: a writer that only learns "failed" can still say why.
+TEST(SafeWrite, AFailureNamesTheFileAndTheSystemsReason)
+{
+    VaskTest::CScratchDir dir;
+    const wxString target = SafePath(dir / "a.bin");
+    const wxString missing = SafePath(dir / "missing");
+    fs::create_directories(dir / "folder");
+    const struct {
+        const char* what;
+        wxString path;
+        std::function<void(CSafeWrite&)> write;  // before Commit
+        wxString file;                           // the failure names it
+        int error;
+        const char* text;  // GetErrorText, before the file and the reason
+    } cases[] = {
+        {"a missing folder", missing + "/a.bin", [](CSafeWrite&) {}, missing, ENOENT, "cannot create a file in "},
+        {"a folder as the target", SafePath(dir / "folder"), [](CSafeWrite&) {}, SafePath(dir / "folder"), EISDIR,
+         "cannot write "},
+        {"a write of its own", target,
+         [](CSafeWrite& w) {
+             FailWriteAt(EWriteFault::kWrite, 1);
+             w.Write("x", 1);
+         },
+         target, ENOSPC, "cannot write "},
+        {"a write through Output()", target,
+         [](CSafeWrite& w) {
+             FailWriteAt(EWriteFault::kWrite, 1);
+             w.Output().Write("x", 1);
+         },
+         target, ENOSPC, "cannot write "},
+        {"a write through Stream()", target,
+         [](CSafeWrite& w) {
+             FailWriteAt(EWriteFault::kWrite, 1);
+             w.Stream().Write("x", 1);
+         },
+         target, ENOSPC, "cannot write "},
+        {"the close", target,
+         [](CSafeWrite& w) {
+             w.Output().Write("x", 1);
+             FailWriteAt(EWriteFault::kClose, 1);
+         },
+         target, ENOSPC, "cannot write "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CSafeWrite write(c.path);
+        c.write(write);
+        const bool beforeCommit = write.GetFailure().HasFailed();
+        EXPECT_FALSE(write.Commit());
+        FailWriteAt(EWriteFault::kWrite, 0);
+        FailWriteAt(EWriteFault::kClose, 0);
+        const SWriteFailure failure = write.GetFailure();
+        EXPECT_EQ(failure.m_file, c.file);
+        EXPECT_EQ(failure.m_error, c.error);
+        EXPECT_EQ(failure.GetReason(), SystemErrorText(c.error));
+        EXPECT_EQ(write.GetErrorText(), c.text + failure.Describe());
+        EXPECT_EQ(failure.Explain("Unable to write to stream"),
+                  "Unable to write to stream: " + c.file + ": " + SystemErrorText(c.error));
+        // A failed write is known at once, before the commit is tried.
+        EXPECT_TRUE(beforeCommit || std::string(c.what) == "the close");
+    }
+    EXPECT_EQ(VaskTest::ListNames(dir.Path()), std::vector<std::string>{"folder"});
+    // Nothing failed: nothing to tell, and a message stays as it is.
+    CSafeWrite write(target);
+    ASSERT_TRUE(write.Write("x", 1) && write.Commit());
+    EXPECT_FALSE(write.GetFailure().HasFailed());
+    EXPECT_EQ(write.GetFailure().Describe(), "");
+    EXPECT_EQ(write.GetFailure().Explain("Saved"), "Saved");
+    EXPECT_EQ(write.GetErrorText(), "");
 }
 
 TEST(SafeWrite, ACopyRefusesWhatItCannotCopyAndKeepsTheTarget)

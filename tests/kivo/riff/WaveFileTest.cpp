@@ -4,12 +4,16 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "kivo/filesystem/OutputFile.h"
+#include "kivo/riff/SafeWaveFile.h"
 #include "kivo/riff/SampleCodec.h"
 #include "kivo/riff/WaveFile.h"
 #include "tests/kivo/riff/RiffTestUtil.h"
+#include "tests/support/FullDisk.h"
 
 using namespace Kivo::RIFF;
 using namespace RiffTest;
@@ -95,6 +99,69 @@ TEST_F(WaveFileTest, NewFileAndAppendKeepAValidHeader)
     EXPECT_EQ(back.GetWave()->ReadInt32(out, 20), 10);
     EXPECT_EQ(out[0], -1000);
     EXPECT_EQ(out[19], 900);
+}
+
+// A disk with a little room left takes part of a long write: the rest is written on until
+// the system refuses it, so the failure names the system's reason.
+TEST_F(WaveFileTest, AWriteThatOutgrowsTheDiskNamesTheSystemsReason)
+{
+    VaskTest::CFullDisk disk(m_dir / "full");
+    if (!disk.IsMounted())
+        GTEST_SKIP() << disk.Why();
+    const auto room = m_dir / "full" / "room";
+    VaskTest::WriteBytes(room, Bytes(16 * 1024, 0));
+    disk.Fill();
+    std::filesystem::remove(room);
+    CWaveFile f((m_dir / "full" / "take.wav").string(), 2, 2, 44100, 1);
+    ASSERT_TRUE(f.IsOk());
+    const std::vector<int16_t> frames(2 * 44100, 1000);
+    EXPECT_LT(f.WriteFrames(frames.data(), 44100), 4 * 44100);
+    EXPECT_TRUE(f.HasError());
+    EXPECT_EQ(f.GetLastErrorText().utf8_string(), "No space left on device");
+}
+
+// A safe wave file replaces its target only when committed whole: a failed write, a failed
+// close or no commit at all leave the old file and nothing beside it.
+TEST_F(WaveFileTest, ASafeWaveFileReplacesItsTargetOnlyWhenComplete)
+{
+    namespace FS = Kivo::FileSystem;
+    const auto target = m_dir / "take.wav";
+    const Bytes old(100, 'o');
+    const std::vector<int16_t> frames(2 * 1000, 500);
+    const struct {
+        const char* what;
+        FS::EWriteFault fault;
+        int nth;  // 0: no fault
+        bool commit;
+    } cases[] = {
+        {"a failed write", FS::EWriteFault::kWrite, 2, true},
+        {"a failed close", FS::EWriteFault::kClose, 1, true},
+        {"no commit", FS::EWriteFault::kWrite, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        VaskTest::WriteBytes(target, old);
+        {
+            FS::FailWriteAt(c.fault, c.nth);
+            CSafeWaveFile file(target.string(), 2, 2, 44100, 1);
+            file.WriteFrames(frames.data(), 1000);
+            EXPECT_FALSE(c.commit && file.Commit());
+            FS::FailWriteAt(c.fault, 0);
+            if (c.nth) {
+                EXPECT_EQ(file.GetErrorText(), "cannot write " + target.string() + ": No space left on device");
+            }
+        }
+        EXPECT_EQ(VaskTest::ReadBytes(target), old);
+        EXPECT_EQ(VaskTest::ListNames(m_dir.Path()), std::vector<std::string>{"take.wav"});
+    }
+    CSafeWaveFile file(target.string(), 2, 2, 44100, 1);
+    ASSERT_TRUE(file.WriteFrames(frames.data(), 1000));
+    EXPECT_EQ(file.GetLength(), 44u + 4000u);
+    ASSERT_TRUE(file.Commit()) << file.GetErrorText();
+    EXPECT_FALSE(file.IsOk()) << "closed";
+    CWaveFile back(target.string(), "rb");
+    EXPECT_EQ(back.GetFrameCount(), 1000);
+    EXPECT_EQ(VaskTest::ListNames(m_dir.Path()), std::vector<std::string>{"take.wav"});
 }
 
 TEST_F(WaveFileTest, RecorderHeaders)

@@ -7,6 +7,7 @@
 
 #include "ManagerFixture.h"
 #include "kivo/filemanager/LocalFile.h"
+#include "kivo/filesystem/OutputFile.h"
 #include "kivo/product/GenericPartitions.h"
 #include "kivo/product/ProductFactory.h"
 #include "tests/kivo/filemanager/FileManagerTestUtil.h"
@@ -336,10 +337,36 @@ TEST_F(UploadTest, AnUploadIntoAFullDiskFailsWithTheSystemsReasonAndLeavesNothin
     ASSERT_EQ(m_manager->Upload({m_first}, 0, Up()), 0);
     Drive();
     const std::vector<std::string> log = m_listener.Take();
-    EXPECT_TRUE(Contains(log, "Completed 3 2 Upload failed: Unable to access local file: No space left on device"))
-        << ::testing::PrintToString(log);
+    // The temporary file that could not be written is named with the reason.
+    const std::string failed = "Completed 3 2 Upload failed: Unable to access local file: " +
+                               FmTest::Wx(m_up / ".entry_1.temp").utf8_string() + ": No space left on device";
+    EXPECT_TRUE(Contains(log, failed)) << ::testing::PrintToString(log);
     EXPECT_EQ(VaskTest::ListNames(m_up), TCalls{"Bells.vsmp"});
     EXPECT_EQ(VaskTest::ReadText(m_up / "Bells.vsmp"), "keep me");
+}
+
+// A write into the temporary file that fails: the upload fails, names the file and the
+// system's reason, and leaves nothing in the folder, whether the transfer noticed (it ends
+// with its own text, "Unable to write to stream") or not.
+TEST_F(UploadTest, AFailedWriteOfTheUploadNamesTheFileAndTheReason)
+{
+    const std::string reason = FmTest::Wx(m_up / ".entry_1.temp").utf8_string() + ": No space left on device";
+    const struct {
+        int32_t status;    // the transfer's
+        const char* text;  // the upload's, before the file and the reason
+    } cases[] = {{0, "Unable to access local file"}, {1, "Bad"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Send(m_first, "Bells");
+        ASSERT_EQ(m_manager->Upload({m_first}, 0, Up()), 0);
+        Kivo::FileSystem::FailWriteAt(Kivo::FileSystem::EWriteFault::kWrite, 1);
+        Drive({{"Upload", c.status}});
+        Kivo::FileSystem::FailWriteAt(Kivo::FileSystem::EWriteFault::kWrite, 0);
+        const std::vector<std::string> log = m_listener.Take();
+        const std::string failed = "Completed 3 2 Upload failed: " + std::string(c.text) + ": " + reason;
+        EXPECT_TRUE(Contains(log, failed)) << ::testing::PrintToString(log);
+        EXPECT_EQ(VaskTest::ListNames(m_up), TCalls{});
+    }
 }
 
 TEST_F(UploadTest, BankUploadTakesTheBanksFilesInLocationOrder)

@@ -11,18 +11,19 @@ tool = os.path.abspath(sys.argv[1])
 TAIL = "Please use a file of correct type, and try again."
 
 
-def run(*args):
+def run(*args, status=0):
     p = subprocess.run([tool, *args], capture_output=True, text=True)
-    if p.returncode != 0:
+    if p.returncode != status:
         print("FAIL:", args, p.returncode, p.stderr)
         sys.exit(1)
     return p.stdout
 
 
-def check(model, partition, *files, bank=None):
-    """Answers one (extensions, download, belongs) triple per file."""
+def check(model, partition, *files, bank=None, status=0):
+    """Answers one (extensions, download, belongs) triple per file; a file that holds no
+    instrument file fails the run (status 1)."""
     args = ["fm", "check"] + (["--bank", str(bank)] if bank is not None else []) + ["--model", str(model), partition]
-    lines = run(*args, *files).splitlines()[1:]
+    lines = run(*args, *files, status=status).splitlines()[1:]
     out = []
     for i in range(0, len(lines), 4):
         ext = lines[i + 1].split(": ", 1)[1].replace("\\n", "\n")
@@ -70,7 +71,7 @@ with tempfile.TemporaryDirectory() as tmp:
     run("file", "wrap", "--tag", "vt4p", "--version", "100", "tone4.raw", "Song.vt4p")
 
     os_text = "The OS currently installed in your Vask Tovin 4 only supports "
-    results = check(46, "Samp Lib", "Pad.vsmp4", "Old.vsmp4", "Raw.vsmp4", "Pad3.vsmp3", "Song.vt4p")
+    results = check(46, "Samp Lib", "Pad.vsmp4", "Old.vsmp4", "Raw.vsmp4", "Pad3.vsmp3", "Song.vt4p", status=1)
     expect(results[0][:3], ("ok", 0, ""), "a version 4 sample passes")
     expect(results[1][:3], ("ok", 9, "The file \"Old\" has version 3.00. " + os_text + "samples of version 4.x.\n\n"
                             "Please use a version 4.x file from the Vask Sample Library, and try again."),

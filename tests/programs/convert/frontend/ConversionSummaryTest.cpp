@@ -8,6 +8,7 @@
 
 #include "FrontendTestSupport.h"
 #include "kivo/app/Services.h"
+#include "kivo/filesystem/OutputFile.h"
 #include "programs/convert/frontend/ConversionSummary.h"
 #include "tests/support/RecordingDocumentOpener.h"
 #include "tests/support/ScriptedPrompt.h"
@@ -167,6 +168,24 @@ TEST_F(Summary, ConversionResult)
     ShowConversionResult("program", reports, 0);
     ASSERT_EQ(2u, m_opener.m_paths.size());
     EXPECT_NE(m_opener.m_paths[0], m_opener.m_paths[1]);
+}
+
+// "View Log" with a report that cannot be written: the conversion stands, nothing is
+// opened, and a box says that the report could not be written, naming the file and why.
+TEST_F(Summary, AReportThatCannotBeWrittenIsTold)
+{
+    std::vector<SProgramReport> reports = TwoReports();
+    m_prompt.m_presses = {"View Log"};
+    Kivo::FileSystem::FailWriteAt(Kivo::FileSystem::EWriteFault::kWrite, 1);
+    EXPECT_EQ(0, ShowConversionResult("program", reports, 1));
+    Kivo::FileSystem::FailWriteAt(Kivo::FileSystem::EWriteFault::kWrite, 0);
+    EXPECT_TRUE(m_opener.m_paths.empty());
+    ASSERT_EQ(2u, m_prompt.m_boxes.size());
+    const auto& box = m_prompt.m_boxes[1];
+    EXPECT_EQ("Program Converter", box.m_title);
+    EXPECT_EQ(wxOK | wxICON_ERROR, box.m_style);
+    EXPECT_TRUE(box.m_text.StartsWith("The conversion report could not be written.\n\ncannot write ")) << box.m_text;
+    EXPECT_TRUE(box.m_text.EndsWith("/Conversion-Report.html: No space left on device")) << box.m_text;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "FrontendTestSupport.h"
 #include "kivo/app/Services.h"
+#include "kivo/filesystem/OutputFile.h"
 #include "kivo/filemanager/util/DownloadChecks.h"
 #include "kivo/filemanager/util/SourceExtensions.h"
 #include "kivo/product/ProductFactory.h"
@@ -215,6 +216,29 @@ TEST_F(ConvertFilesRun, ErrorTextsByCode)
         EXPECT_EQ("Conversion Error", m_prompt.m_boxes[0].m_title);
         EXPECT_EQ(0u, m_outputs.Size());
     }
+}
+
+// A converted program that cannot be written: the error box keeps the code's text and
+// names the file and the system's reason; the run writes nothing.
+TEST_F(ConvertFilesRun, AProgramThatCannotBeWrittenIsNamedInTheErrorBox)
+{
+    WriteMerko5(File("Good.vm5p"));
+    Kivo::FileSystem::FailWriteAt(Kivo::FileSystem::EWriteFault::kWrite, 1);
+    EXPECT_EQ(5, m_converter.ConvertFiles("program", 57, Files({File("Good.vm5p")}), m_outputs));
+    Kivo::FileSystem::FailWriteAt(Kivo::FileSystem::EWriteFault::kWrite, 0);
+    EXPECT_EQ(0u, m_outputs.Size());
+    ASSERT_EQ(1u, m_prompt.m_boxes.size());
+    const wxString text = m_prompt.m_boxes[0].m_text;
+    EXPECT_TRUE(text.StartsWith("Unknown error\n\ncannot write ")) << text;
+    EXPECT_TRUE(text.EndsWith("/Good.vm6p: No space left on device")) << text;
+    EXPECT_EQ("Conversion Error", m_prompt.m_boxes[0].m_title);
+    // The next run's failure without a file of its own is the code's text alone.
+    m_prompt.m_boxes.clear();
+    WriteMerko5(File("Cut.vm5p"));
+    fs::resize_file(File("Cut.vm5p"), 20);
+    EXPECT_EQ(5, m_converter.ConvertFiles("program", 57, Files({File("Cut.vm5p")}), m_outputs));
+    ASSERT_EQ(1u, m_prompt.m_boxes.size());
+    EXPECT_EQ("Unknown error", m_prompt.m_boxes[0].m_text);
 }
 
 TEST_F(ConvertFilesRun, SameNamesLandInTwoFoldersAndUnknownTypesAreSkipped)
