@@ -135,6 +135,8 @@ private:
     // Asked before a project that lost zones at opening replaces a file on disk.
     bool ConfirmReplaceAfterLoss(const wxString& path);
     void ExplainMissingMedia();
+    wxString ChooseReplacement(const wxString& missingPath, int64_t& frames);
+    void DropMissingMedia();
     // failed gets "path: reason" for a file that could not be copied.
     void CollectOne(CMediaFile& media, const wxString& mediaFolder, bool& folderExists, int& result,
                     wxArrayString& failed);
