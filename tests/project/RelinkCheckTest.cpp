@@ -259,6 +259,39 @@ TEST_F(RelinkTest, MarkersPastTheEndOfAShorterFileMoveInside)
     EXPECT_TRUE(Project().IsModified());
 }
 
+// The repairs of the open come back at every open of the file: they leave the project
+// unmodified, so closing it asks nothing. A file the user chose in the relink is a change.
+TEST_F(RelinkTest, OnlyTheUsersAnswersMarkTheOpenedProjectChanged)
+{
+    WriteWav(Path("a.wav"), 44100, 8000);
+    {
+        CProject project;
+        CStroke stroke;
+        stroke.SetParam(kStrokeFileID, CParamValue::Int(project.AddMediaFile(CMediaFile(Path("a.wav"), 44100))));
+        stroke.SetParam(kStrokeIsEnabled, CParamValue::Flag(true));
+        SetSaneMarkers(stroke);
+        // The loop ends past the stop, before the end: the check moves the stop to the loop end.
+        stroke.SetParamRaw(kStrokeLoopLengthLong, CParamValue::Real(1500));
+        project.AddStrokeAndUpdate(60, stroke, true);
+        WriteProject(Path("Set.vsmpproj"), project);
+    }
+    for (const bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "relinked" : "repaired only");
+        if (moved) {
+            wxMkdir(Path("new"));
+            ASSERT_TRUE(wxRenameFile(Path("a.wav"), Path("new/a.wav")));
+            m_prompt.AnswerFile(Path("new/a.wav"));
+        }
+        m_prompt.m_boxes.clear();
+        ASSERT_EQ(m_manager->OpenProject(Path("Set.vsmpproj")), 0);
+        EXPECT_EQ((**Project().GetZoneByRootKey(60)->StrokeBegin()).GetNumber(kStrokeStop), 3500);
+        EXPECT_EQ(Project().IsModified(), moved);
+        m_prompt.m_boxes.clear();
+        EXPECT_EQ(m_manager->SaveIfChanged(Path("")), moved ? CProjectManager::kCancelled : CProjectManager::kNothingSaved);
+        EXPECT_EQ(m_prompt.m_boxes.size(), moved ? 1u : 0u);
+    }
+}
+
 TEST_F(RelinkTest, EmptyProjectAsksNothing)
 {
     MakeProjectFile(Path("Empty.vsmpproj"), {});
