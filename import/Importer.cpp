@@ -14,6 +14,7 @@
 #include "kivo/app/UserPrompt.h"
 #include "kivo/riff/Chunk.h"
 #include "kivo/riff/File.h"
+#include "project/AudioFileProbe.h"
 #include "src/framework/Limits.h"
 #include "src/framework/NoteNames.h"
 
@@ -171,7 +172,7 @@ int32_t DetectImporterKind(const SImportSettings& settings, const wxString& path
     const Kivo::RIFF::CForm* root = file.IsOpened() ? file.CreateRoot(ext == "wav" ? 1 : 0) : nullptr;
     if (root && root->IsHeaderComplete() && root->IsForm())
         return 0;
-    RefuseAudioFile(settings.m_progress, path, "the file cannot be opened as audio",
+    RefuseAudioFile(settings.m_progress, path, Project::kNotAudioReason,
                     wxString::Format("Unable to open %s.", path), "Unable to open audio file");
     return 4;
 }

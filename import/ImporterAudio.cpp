@@ -9,6 +9,7 @@
 #include "import/AudioFile.h"
 #include "import/AudioFileCheck.h"
 #include "kivo/app/UserPrompt.h"
+#include "project/AudioFileProbe.h"
 #include "project/MediaFile.h"
 #include "project/ParamIds.h"
 #include "project/Project.h"
@@ -20,7 +21,7 @@ using Project::CParamValue;
 
 int32_t OpenFailure(IImportProgress* sink, const wxString& path)
 {
-    RefuseAudioFile(sink, path, "the file cannot be opened as audio", wxString::Format("Unable to open %s.", path),
+    RefuseAudioFile(sink, path, Project::kNotAudioReason, wxString::Format("Unable to open %s.", path),
                     "Unable to open audio file");
     return kImportFileAccess;
 }

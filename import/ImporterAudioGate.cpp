@@ -9,6 +9,7 @@
 #include "import/AudioFileCheck.h"
 #include "import/ImporterAudio.h"
 #include "kivo/app/UserPrompt.h"
+#include "project/AudioFileProbe.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ bool CImporterAudio::CheckFormat(const wxString& path) const
 {
     CAudioFile file(path);
     if (!file.IsOk()) {
-        RefuseAudioFile(m_progress, path, "the file cannot be opened as audio",
+        RefuseAudioFile(m_progress, path, Project::kNotAudioReason,
                         wxString::Format("Unable to open %s.", path), "Unable to open audio file");
         return false;
     }

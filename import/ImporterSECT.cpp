@@ -10,6 +10,7 @@
 #include "kivo/riff/Chunk.h"
 #include "kivo/riff/File.h"
 #include "kivo/riff/WaveFile.h"
+#include "project/AudioFileProbe.h"
 #include "project/MediaFile.h"
 #include "project/ParamIds.h"
 #include "project/Project.h"
@@ -25,7 +26,7 @@ const Kivo::RIFF::FourCC kIdSect = Kivo::RIFF::MakeFourCC("sect");
 
 void ShowOpenFailure(IImportProgress* sink, const wxString& path)
 {
-    RefuseAudioFile(sink, path, "the file cannot be opened as audio", wxString::Format("Unable to open %s.", path),
+    RefuseAudioFile(sink, path, Project::kNotAudioReason, wxString::Format("Unable to open %s.", path),
                     "Unable to open audio file");
 }
 

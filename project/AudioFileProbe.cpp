@@ -14,7 +14,6 @@ namespace Project {
 
 namespace {
 
-
 struct SFileCloser {
     void operator()(FILE* f) const { std::fclose(f); }
 };
@@ -30,9 +29,10 @@ uint32_t Be32(const unsigned char* p)
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
 }
 
-// Walks the chunks after a 12-byte RIFF or FORM header looking for the format and data chunks.
+// Walks the chunks after a 12-byte RIFF or FORM header looking for the format and data
+// chunks; dataSize, when given, gets the data chunk's size.
 bool WalkChunks(FILE* f, bool bigEndian, const char* formatId, const char* dataId, unsigned char* format,
-                size_t formatSize)
+                size_t formatSize, uint32_t* dataSize = nullptr)
 {
     bool haveFormat = false, haveData = false;
     unsigned char head[8];
@@ -47,6 +47,9 @@ bool WalkChunks(FILE* f, bool bigEndian, const char* formatId, const char* dataI
             skip -= static_cast<long>(formatSize);
         } else if (std::memcmp(head, dataId, 4) == 0) {
             haveData = true;
+            if (dataSize) {
+                *dataSize = size;
+            }
         }
         if (skip < 0 || std::fseek(f, skip, SEEK_CUR) != 0) {
             break;
@@ -65,20 +68,28 @@ bool TakeRate(uint32_t r, int32_t& rate)
     return true;
 }
 
-bool ProbeWav(FILE* f, int32_t& rate)
+// frames, when given, gets the data chunk's size in whole frames of the header's frame size.
+bool ProbeWav(FILE* f, int32_t& rate, int64_t* frames = nullptr)
 {
     unsigned char head[12];
     if (std::fread(head, 1, 12, f) != 12 || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0) {
         return false;
     }
-    unsigned char fmt[8];
-    if (!WalkChunks(f, false, "fmt ", "data", fmt, sizeof(fmt))) {
+    // The rate ends at byte 8, the frame size (block align) at byte 14.
+    unsigned char fmt[14];
+    uint32_t dataSize = 0;
+    if (!WalkChunks(f, false, "fmt ", "data", fmt, frames ? 14 : 8, &dataSize)) {
         return false;
+    }
+    if (frames) {
+        const uint32_t frameSize = uint32_t(fmt[12]) | uint32_t(fmt[13]) << 8;
+        *frames = frameSize ? dataSize / frameSize : 0;
     }
     return TakeRate(Le32(fmt + 4), rate);
 }
 
-bool ProbeAiff(FILE* f, int32_t& rate)
+// frames, when given, gets the frame count the COMM chunk states.
+bool ProbeAiff(FILE* f, int32_t& rate, int64_t* frames = nullptr)
 {
     unsigned char head[12];
     if (std::fread(head, 1, 12, f) != 12 || std::memcmp(head, "FORM", 4) != 0 ||
@@ -89,7 +100,25 @@ bool ProbeAiff(FILE* f, int32_t& rate)
     if (!WalkChunks(f, true, "COMM", "SSND", comm, sizeof(comm))) {
         return false;
     }
+    if (frames) {
+        *frames = Be32(comm + 2);
+    }
     return TakeRate(CHeaderProbe::ExtendedToUInt(comm + 8), rate);
+}
+
+// The file opened for a probe: a WAV or AIFF name (wav set for WAV) of a regular file.
+FilePtr OpenProbed(const wxString& path, bool& wav)
+{
+    wxString ext = wxFileName(path).GetExt().Lower();
+    wav = ext == "wav";
+    if (!wav && ext != "aif" && ext != "aiff") {
+        return nullptr;
+    }
+    // Only a regular file is opened: a pipe without a writer would block the open.
+    if (Kivo::FileSystem::CheckInputFile(path, UINT64_MAX).result != Kivo::FileSystem::EInputFile::kOk) {
+        return nullptr;
+    }
+    return FilePtr(std::fopen(path.fn_str(), "rb"));
 }
 
 }  // namespace
@@ -124,21 +153,26 @@ uint32_t CHeaderProbe::ExtendedToUInt(const unsigned char b[10])
 
 bool CHeaderProbe::ProbeSampleRate(const wxString& path, int32_t& rate)
 {
-    wxString ext = wxFileName(path).GetExt().Lower();
-    bool wav = ext == "wav";
-    bool aiff = ext == "aif" || ext == "aiff";
-    if (!wav && !aiff) {
-        return false;
-    }
-    // Only a regular file is opened: a pipe without a writer would block the open.
-    if (Kivo::FileSystem::CheckInputFile(path, UINT64_MAX).result != Kivo::FileSystem::EInputFile::kOk) {
-        return false;
-    }
-    FilePtr f(std::fopen(path.fn_str(), "rb"));
+    bool wav = false;
+    FilePtr f = OpenProbed(path, wav);
     if (!f) {
         return false;
     }
     return wav ? ProbeWav(f.get(), rate) : ProbeAiff(f.get(), rate);
+}
+
+bool CHeaderProbe::ProbeLength(const wxString& path, int64_t& frames, wxString& reason)
+{
+    bool wav = false;
+    FilePtr f = OpenProbed(path, wav);
+    int32_t rate = 0;
+    int64_t count = 0;
+    if (!f || !(wav ? ProbeWav(f.get(), rate, &count) : ProbeAiff(f.get(), rate, &count)) || count <= 0) {
+        reason = kNotAudioReason;
+        return false;
+    }
+    frames = count;
+    return true;
 }
 
 }  // namespace Project

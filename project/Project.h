@@ -198,6 +198,11 @@ public:
     int CreateStroke(int32_t mediaId, double strength, int32_t key, int32_t strokeType, double begin, double end,
                      double start, double stop, bool loop, double loopStart, double loopLength, bool noSearch,
                      ESearch direction, bool exactKey);
+    // For a media file whose audio is now frames long: every marker of its strokes that lies
+    // past the end is brought inside by the rules CreateStroke gives a new stroke (an end at
+    // the file's end, a start at the begin, a stop at the end, the default loop and second
+    // start). Answers the root keys of the zones whose strokes changed, in zone order.
+    std::vector<int32_t> FitStrokesToLength(int32_t mediaId, double frames);
     bool CopyStrokeToKey(int32_t strokeId, int32_t key, bool noFocus);
     bool CopyFocusStrokeToKey(int32_t key, bool noFocus);
     bool MoveStroke(int32_t strokeId, int32_t key, bool noFocus);

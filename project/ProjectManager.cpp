@@ -241,10 +241,17 @@ int CProjectManager::OpenProject(const wxString& given)
 void CProjectManager::PrepareOpened()
 {
     RelinkMissingMedia({m_progress, 5, 9});
+    // What the relink asked the user, or dropped, is a change to keep. The rules below give
+    // the same result at every open of the file: they leave an unchanged project unmodified,
+    // so closing it asks nothing.
+    const bool relinked = m_project->IsModified();
     WarmUpCaches();
     EnforceSingleEnabledStroke(*m_project, 0);
     CheckProject({m_progress, 93, 94});
     ApplyHighKeyRule();
+    if (!relinked) {
+        m_project->SetModified(false);
+    }
 }
 
 void CProjectManager::WarmUpCaches()

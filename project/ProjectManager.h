@@ -129,12 +129,15 @@ private:
     // The application's temporary folder, or the "WorkingDir" setting when there is none.
     wxString TempFolder() const;
     wxString AskSavePath(const wxString& proposal, int mode, bool& createFolder);
-    int WriteFile(const wxString& path, bool keepExisting);
-    void ShowSaveFailure();
+    // error gets the writer's text (the file and the system's reason) on failure.
+    int WriteFile(const wxString& path, bool keepExisting, wxString& error);
+    void ShowSaveFailure(const wxString& path, const wxString& error);
     bool ConfirmOverwriteProject(const wxString& path);
     // Asked before a project that lost zones at opening replaces a file on disk.
     bool ConfirmReplaceAfterLoss(const wxString& path);
     void ExplainMissingMedia();
+    wxString ChooseReplacement(const wxString& missingPath, int64_t& frames);
+    void DropMissingMedia();
     // failed gets "path: reason" for a file that could not be copied.
     void CollectOne(CMediaFile& media, const wxString& mediaFolder, bool& folderExists, int& result,
                     wxArrayString& failed);

@@ -171,9 +171,10 @@ int CProjectManager::SaveToPath(const wxString& givenPath, bool keepExisting, in
     if (!inTemp) {
         CollectMedia(folder, mode == kModeConsolidate);
     }
-    m_lastResult = WriteFile(path, keepExisting);
+    wxString error;
+    m_lastResult = WriteFile(path, keepExisting, error);
     if (m_lastResult != kFileOk) {
-        ShowSaveFailure();
+        ShowSaveFailure(path, error);
         return kFailed;
     }
     UpdateTitle();
@@ -191,25 +192,32 @@ int CProjectManager::SaveToPath(const wxString& givenPath, bool keepExisting, in
 
 // The writer goes through a temporary file beside the target and renames it over the
 // target only after a checked close, so a failure leaves the old file as it was.
-int CProjectManager::WriteFile(const wxString& path, bool keepExisting)
+int CProjectManager::WriteFile(const wxString& path, bool keepExisting, wxString& error)
 {
     CFileWriter writer(path);
     int rc = writer.OpenForWrite(!keepExisting);
     if (rc != kFileOk) {
+        error = writer.GetErrorText();
         return rc == kFileExists ? rc : static_cast<int>(kFileOpenError);
     }
     wxSetWorkingDirectory(FolderOf(path));
     rc = m_project->Write(writer);
     if (rc == kFileOk) {
         m_project->SetName(path);
+    } else {
+        error = writer.GetErrorText();
     }
     return rc;
 }
 
-void CProjectManager::ShowSaveFailure()
+void CProjectManager::ShowSaveFailure(const wxString& path, const wxString& error)
 {
-    Prompt().MessageBox(wxString::Format("Unable to save project: %s\n\n%s.", GetFileResultText(m_lastResult),
-                                         GetFileResultAdvice(m_lastResult)),
+    // The writer's text names the file and the system's reason ("cannot write PATH: No space
+    // left on device"); a value the file cannot hold has no system reason.
+    wxString detail = error.empty() ? "cannot write " + path : error;
+    detail[0] = wxToupper(detail[0]);
+    Prompt().MessageBox(wxString::Format("Unable to save project: %s\n\n%s.\n\n%s.", GetFileResultText(m_lastResult),
+                                         GetFileResultAdvice(m_lastResult), detail),
                         "Save project", wxOK | wxICON_ERROR);
 }
 

@@ -20,6 +20,60 @@ namespace {
 
 using ZoneKeys::Root;
 
+// The loop of a new stroke that is given none: the last quarter of start..stop, at least
+// one frame.
+struct SLoop {
+    double start, length;
+};
+SLoop DefaultLoop(double start, double stop)
+{
+    double u = (stop - start) * 0.25;
+    if (!(u > 0))
+        u = 1;
+    return {stop - u, u};
+}
+
+// A new stroke's cross-fade, as a share of its loop's length.
+constexpr double kCrossFadeShare = 0.15;
+
+// A new stroke's second start: a quarter of the way from the start to the loop.
+double DefaultSecondStart(double start, double loopStart)
+{
+    return std::min(start + (loopStart - start) * 0.25, loopStart);
+}
+
+// One stroke of FitStrokesToLength; true when it changed.
+bool FitStrokeToLength(CProject& project, CStroke& stroke, double frames)
+{
+    const auto num = [&stroke](int32_t id) { return stroke.GetNumber(id); };
+    const bool shortLoop = num(kStrokeShortLoopEnabled) != 0;
+    const double loopEnd = num(kStrokeLoopStart) + num(shortLoop ? kStrokeLoopLengthShort : kStrokeLoopLengthLong);
+    const double last = std::max({num(kStrokeBegin), num(kStrokeEnd), num(kStrokeStart), num(kStrokeStartSecondary),
+                                  num(kStrokeStop), loopEnd});
+    if (!(last > frames))
+        return false;
+    // The marker checks run once every value is in place, when the edit ends.
+    CStrokeEdit edit(project, stroke);
+    const auto real = [&edit](int32_t id, double v) { edit.SetParam(id, CParamValue::Real(v)); };
+    real(kStrokeEnd, std::min(num(kStrokeEnd), frames));
+    if (num(kStrokeBegin) > num(kStrokeEnd))
+        real(kStrokeBegin, 0);
+    if (num(kStrokeStart) > num(kStrokeEnd) || num(kStrokeStart) < num(kStrokeBegin))
+        real(kStrokeStart, num(kStrokeBegin));
+    if (num(kStrokeStop) > num(kStrokeEnd))
+        real(kStrokeStop, num(kStrokeEnd));
+    const double start = num(kStrokeStart), stop = num(kStrokeStop);
+    if (num(kStrokeLoopStart) < start || num(kStrokeLoopStart) + num(kStrokeLoopLengthLong) > stop) {
+        const SLoop loop = DefaultLoop(start, stop);
+        real(kStrokeLoopStart, loop.start);
+        real(kStrokeLoopLengthLong, loop.length);
+        real(kStrokeLoopXFadeLengthLong, loop.length * kCrossFadeShare);
+    }
+    if (num(kStrokeStartSecondary) < start || num(kStrokeStartSecondary) > num(kStrokeLoopStart))
+        real(kStrokeStartSecondary, DefaultSecondStart(start, num(kStrokeLoopStart)));
+    return true;
+}
+
 }  // namespace
 
 int CProject::AddStroke(int key, const CStroke& strokeTemplate, bool focusOnly)
@@ -49,6 +103,21 @@ int CProject::AddStroke(int key, const CStroke& strokeTemplate, bool focusOnly)
     return copy.GetId();
 }
 
+std::vector<int32_t> CProject::FitStrokesToLength(int32_t mediaId, double frames)
+{
+    std::vector<int32_t> keys;
+    for (auto zone = GetZoneBegin(); zone != GetZoneEnd(); ++zone) {
+        bool changed = false;
+        for (auto stroke = (*zone)->StrokeBegin(); stroke != (*zone)->StrokeEnd(); ++stroke) {
+            if ((*stroke)->GetInt(kStrokeFileID) == mediaId)
+                changed = FitStrokeToLength(*this, **stroke, frames) || changed;
+        }
+        if (changed)
+            keys.push_back(Root(**zone));
+    }
+    return keys;
+}
+
 int CProject::AddStrokeAndUpdate(int key, const CStroke& strokeTemplate, bool focusOnly)
 {
     CSyncScope scope(*this, 0);
@@ -75,22 +144,19 @@ void CProject::FillCreatedStroke(CStroke& stroke, const SStrokeSettings& s)
     real(kStrokeStop, s.stop == -1 ? num(kStrokeEnd) : s.stop);
     edit.SetParam(kStrokeLoopEnabled, CParamValue::Flag(s.loop));
     if (s.loopStart == -1 || s.loopLength == -1) {
-        double u = (num(kStrokeStop) - num(kStrokeStart)) * 0.25;
-        if (!(u > 0))
-            u = 1;
-        real(kStrokeLoopStart, num(kStrokeStop) - u);
-        real(kStrokeLoopLengthLong, u);
+        const SLoop loop = DefaultLoop(num(kStrokeStart), num(kStrokeStop));
+        real(kStrokeLoopStart, loop.start);
+        real(kStrokeLoopLengthLong, loop.length);
         real(kStrokeLoopDecay, 20);
-        real(kStrokeLoopXFadeLengthLong, u * 0.15);
+        real(kStrokeLoopXFadeLengthLong, loop.length * kCrossFadeShare);
     } else {
         const double length = s.loop ? s.loopLength : s.stop - s.loopStart;
         real(kStrokeLoopStart, s.loopStart);
         real(kStrokeLoopLengthLong, length);
         real(kStrokeLoopDecay, 20);
-        real(kStrokeLoopXFadeLengthLong, length * 0.15);
+        real(kStrokeLoopXFadeLengthLong, length * kCrossFadeShare);
     }
-    const double second = num(kStrokeStart) + (num(kStrokeLoopStart) - num(kStrokeStart)) * 0.25;
-    real(kStrokeStartSecondary, std::min(second, num(kStrokeLoopStart)));
+    real(kStrokeStartSecondary, DefaultSecondStart(num(kStrokeStart), num(kStrokeLoopStart)));
     // A strength factor of 0 or below has no logarithm: the strength stays 0.
     const double strength = std::log10(s.strength) * 20000;
     if (std::isfinite(strength) && strength > INT_MIN && strength < INT_MAX)

@@ -1,13 +1,17 @@
-// Relink of media files whose audio file has moved; those that stay missing are dropped.
+// Relink of media files whose audio file has moved; those that stay missing are dropped. A
+// file chosen in place of one must read as audio, and the markers are kept inside it.
 
 #include <algorithm>
 
+#include <wx/arrstr.h>
 #include <wx/filename.h>
 
 #include "kivo/filesystem/File.h"
+#include "project/AudioFileProbe.h"
 #include "project/FilePaths.h"
 #include "project/Project.h"
 #include "project/ProjectManager.h"
+#include "src/framework/NoteNames.h"
 
 namespace Project {
 
@@ -24,37 +28,46 @@ void CProjectManager::RelinkMissingMedia(const SProgressRange& range)
     using Kivo::FileSystem::FileExists;
     wxString lastFolder;
     bool explained = false;
+    wxArrayString fitted;  // "zone: file" for the zones whose markers moved
     const int64_t total = m_project->GetMediaFileCount();
     int64_t done = 0;
     for (auto it = m_project->MediaFileBegin(); it != m_project->MediaFileEnd(); ++it, ++done) {
         CMediaFile& media = **it;
-        const wxFileName missing(media.GetFullName());
         if (!FileExists(media.GetFullName())) {
             const wxString beside = PathInFolder(lastFolder, media.GetFullName());
-            if (!lastFolder.empty() && FileExists(beside)) {
-                media.SetFullName(beside);
+            int64_t frames = 0;
+            wxString path, reason;
+            if (!lastFolder.empty() && FileExists(beside) && GetAudioFileProbe().ProbeLength(beside, frames, reason)) {
+                path = beside;
             } else {
                 if (!explained) {
                     explained = true;
                     ExplainMissingMedia();
                 }
-                SFileRequest request;
-                request.m_message = wxString::Format("Cannot find file %s, please select it..", missing.GetFullName());
-                request.m_folder = missing.GetPath(wxPATH_GET_VOLUME);
-                request.m_file = missing.GetFullName();
-                request.m_wildcard = kAudioWildcard;
-                request.m_style = kFdFileMustExist;
-                SFileAnswer answer;
-                if (!Prompt().ChooseFile(request, answer)) {
+                path = ChooseReplacement(media.GetFullName(), frames);
+                if (path.empty()) {
                     break;  // no further question; the second pass drops what is missing
                 }
-                media.SetFullName(answer.m_path);
-                lastFolder = FolderOf(answer.m_path);
+                lastFolder = FolderOf(path);
             }
+            media.SetFullName(path);
+            for (int32_t key : m_project->FitStrokesToLength(media.GetId(), static_cast<double>(frames)))
+                fitted.Add(NoteNameFromNumber(key) + ": " + wxFileName(path).GetFullName());
         }
         range.Report(done, total);
     }
+    if (!fitted.empty()) {
+        Prompt().MessageBox("These zones play a file shorter than the one it replaces. Their markers past its end "
+                            "were moved inside it:\n\n" + wxJoin(fitted, '\n', '\0'),
+                            "Markers moved", wxOK | wxICON_INFORMATION);
+    }
+    DropMissingMedia();
+}
 
+// The second pass: media files still missing go, with the zones that play them.
+void CProjectManager::DropMissingMedia()
+{
+    using Kivo::FileSystem::FileExists;
     const bool anyMissing = std::any_of(m_project->MediaFileBegin(), m_project->MediaFileEnd(),
                                         [](const auto& media) { return !FileExists(media->GetFullName()); });
     m_zonesRead = static_cast<int32_t>(m_project->GetZoneCount());
@@ -80,6 +93,34 @@ void CProjectManager::RelinkMissingMedia(const SProgressRange& range)
     if (removed > 0) {
         Prompt().MessageBox(wxString::Format("The %d missing files was removed from project.", removed),
                             "Missing files removed", wxOK | wxICON_INFORMATION);
+    }
+}
+
+// Asks for the missing file until the answer reads as audio, refusing each other answer with
+// its reason; frames gets the length of the one taken. Empty when the chooser was cancelled.
+wxString CProjectManager::ChooseReplacement(const wxString& missingPath, int64_t& frames)
+{
+    const wxFileName missing(missingPath);
+    SFileRequest request;
+    request.m_message = wxString::Format("Cannot find file %s, please select it..", missing.GetFullName());
+    request.m_folder = missing.GetPath(wxPATH_GET_VOLUME);
+    request.m_file = missing.GetFullName();
+    request.m_wildcard = kAudioWildcard;
+    request.m_style = kFdFileMustExist;
+    for (;;) {
+        SFileAnswer answer;
+        if (!Prompt().ChooseFile(request, answer)) {
+            return wxString();
+        }
+        wxString reason;
+        if (GetAudioFileProbe().ProbeLength(answer.m_path, frames, reason)) {
+            return answer.m_path;
+        }
+        // The summary line an import gives a file it refuses.
+        Prompt().MessageBox(wxString::Format("This file cannot replace %s:\n\n%s: %s", missing.GetFullName(),
+                                             wxFileName(answer.m_path).GetFullName(), reason),
+                            "File not used", wxOK | wxICON_ERROR);
+        request.m_folder = FolderOf(answer.m_path);  // asked again where the user looked
     }
 }
 

@@ -91,16 +91,21 @@ void TraverseFolder(const wxString& path, wxArrayString& files, wxArrayString& f
         [&](const std::string& d) { traverser.OnDir(FromNative(d)); });
 }
 
+bool IsInFolder(const wxString& path, const wxString& folder)
+{
+    if (path.empty() || folder.empty())
+        return false;
+    const std::string base = Walk::NormalisePath(Native(folder));
+    const std::string p = Walk::NormalisePath(Native(path));
+    if (base == "/")
+        return true;
+    return p == base || (p.size() > base.size() && p.compare(0, base.size(), base) == 0 &&
+                         p[base.size()] == '/');
+}
+
 bool IsInTempFolder(const wxString& path)
 {
-    if (path.empty())
-        return false;
-    const std::string temp = Walk::NormalisePath(Native(GetTempFolder()));
-    const std::string p = Walk::NormalisePath(Native(path));
-    if (temp == "/")
-        return true;
-    return p == temp || (p.size() > temp.size() && p.compare(0, temp.size(), temp) == 0 &&
-                         p[temp.size()] == '/');
+    return IsInFolder(path, GetTempFolder());
 }
 
 bool GetFileTimes(const wxString& path, wxDateTime* access, wxDateTime* modification,

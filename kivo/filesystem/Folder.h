@@ -27,8 +27,11 @@ bool RemoveEmptyFolder(const wxString& path);
 // entered: a link (also one to a folder) is reported as a file.
 void TraverseFolder(const wxString& path, wxArrayString& files, wxArrayString& folders);
 
-// True when the path lies inside the user's temporary folder (path-prefix test on
-// normalised paths, at a separator boundary).
+// True when the path is the folder or lies inside it (path-prefix test on normalised paths,
+// at a separator boundary). Nothing lies in an empty folder name.
+bool IsInFolder(const wxString& path, const wxString& folder);
+// IsInFolder of the user's temporary folder (the system's, TMPDIR or /tmp; not a program's
+// own folder below it).
 bool IsInTempFolder(const wxString& path);
 
 bool GetFileTimes(const wxString& path, wxDateTime* access, wxDateTime* modification,

@@ -163,9 +163,9 @@ wxString CApp::GetTempFolder() const
 
 bool CApp::IsInTempFolder(const wxString& path) const
 {
-    if (!m_tempFolder)
-        return false;
-    return Kivo::FileSystem::IsInTempFolder(path);
+    // The program's own folder, where recordings wait for a save: a project the user saves
+    // elsewhere under the system's temporary folder is the user's.
+    return m_tempFolder && Kivo::FileSystem::IsInFolder(path, m_tempFolder->GetPath());
 }
 
 void CApp::FocusCurrentTab()

@@ -49,7 +49,7 @@ public:
     // The program's temporary folder; the "WorkingDir" setting when there is none.
     wxString GetTempFolder() const;
     bool HasTempFolder() const { return m_tempFolder != nullptr; }
-    // False without a temporary folder; else whether path lies in the user's temporary folder.
+    // Whether path lies in the program's temporary folder; false when there is none.
     bool IsInTempFolder(const wxString& path) const;
     void FocusCurrentTab();
     void SetCursorIdle(bool idle);

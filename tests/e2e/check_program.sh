@@ -2962,6 +2962,66 @@ if [ -n "$tool" ] && [ -d "${conv:-}/fresh" ] && [ -f "${conv:-}/Older.vsmp3" ] 
 fi
 }
 
+# A project whose recording has gone, opened by argument: after the box that lists what is
+# missing, the chooser is answered with a text file named like a recording, which is refused
+# in a box that gives the reason (program-relink-refused.png), and the chooser asks again; a
+# stereo recording of 0.3 s at 11025 Hz then takes the place of the 2.5 s note, and one box
+# names the zone whose markers were moved inside it (program-relink-moved.png). Ctrl+Q asks to
+# save the changed project; No.
+section_relink_media() {
+if command -v sox >/dev/null && [ -x "$vask_tool" ]; then
+  rel=$work/relink
+  mkdir -p "$rel/elsewhere"
+  sox -n -r 44100 -b 16 -c 1 "$rel/Grand C4.wav" synth 2.5 sine 261.63 vol 0.5 || fail "sox: Grand C4"
+  "$vask_tool" import "$rel/grand.vsmpproj" --mode auto --root-from-name "$rel/Grand C4.wav" >/dev/null 2>&1 ||
+    fail "relink: vask-tool import made no project"
+  rm -f "$rel/Grand C4.wav" "$shots/program-relink-refused.png" "$shots/program-relink-moved.png"
+  printf 'Notes for the session, not a recording.\n' >"$rel/elsewhere/Text C4.wav"
+  sox -n -r 11025 -b 16 -c 2 "$rel/elsewhere/Short C4.wav" synth 0.3 sine 261.63 vol 0.5 || fail "sox: Short C4"
+  start_with "$rel/grand.vsmpproj"
+  box=$(box_of "Missing audio files" "$pid")
+  if [ -n "$box" ]; then
+    xdotool windowfocus --sync "$box" 2>/dev/null; xdotool key --window "$box" Return
+  else
+    fail "relink: no \"Missing audio files\" box"
+  fi
+  # Each answer is typed into the chooser's location field until the box it leads to shows.
+  while IFS='|' read -r file title picture; do
+    box=
+    for _ in 1 2 3; do
+      chooser=$(find_window "$pid" "^Cannot find file Grand C4.wav, please select it..\$" 30)
+      [ -n "$chooser" ] || break
+      if timeout 10 xdotool windowfocus --sync "$chooser" 2>/dev/null; then
+        xdotool key ctrl+l; nap 0.5
+        xdotool key ctrl+a
+        xdotool type --delay 30 "$rel/elsewhere/$file"; nap 0.5
+        xdotool key Return
+      fi
+      box=$(box_of "$title" "$pid" 10)
+      [ -n "$box" ] && break
+    done
+    if [ -z "$box" ]; then
+      fail "relink: $file gave no \"$title\" box"
+      break
+    fi
+    drawn_picture "$box" "$shots/$picture" || fail "relink: no screenshot of \"$title\""
+    xdotool windowfocus --sync "$box" 2>/dev/null; xdotool key --window "$box" Return
+  done <<<"Text C4.wav|File not used|program-relink-refused.png
+Short C4.wav|Markers moved|program-relink-moved.png"
+  id=$(window_of "$pid")
+  if [ -n "$id" ] && [ "$failed" -eq 0 ]; then
+    quit_with_keys "$id"
+    box=$(box_of "Save Changes" "$pid" 20)
+    [ -n "$box" ] || fail "relink: Ctrl+Q did not ask to save the relinked project"
+    timeout 10 xdotool windowfocus --sync "$box" 2>/dev/null; xdotool key alt+n
+  else
+    kill "$pid" 2>/dev/null
+  fi
+  finish "$pid"
+  check_exit $? "relink"
+fi
+}
+
 # The sections in the order of a whole run, each after the group it runs in when the script
 # is given a group. A group runs on an X server and in a HOME of its own, so a section that
 # uses what an earlier one left (the configuration file, a store or project it made) stays
@@ -2973,6 +3033,7 @@ sections=(
   features:features features:memory_full features:backup features:export harness:keyboard
   harness:instrument_page harness:simple_edit harness:simple_selection program:sound_library
   features:bundles features:bank_download program:relinking_bundle librarian:full_disk
+  program:relink_media
 )
 # A group runs in a HOME of its own. Before each section it puts in the configuration file
 # what the sections before that one leave there in a whole run, where it shapes the windows
@@ -2990,6 +3051,7 @@ declare -A window_before=(
   [simple_selection]="40 30 1400 1000" [sound_library]="40 30 1400 1000" [bundles]="40 30 1400 1000"
   [bank_download]="40 30 1400 1000" [relinking_bundle]="40 30 1400 1000"
   [full_disk]="40 30 1400 1000"
+  [relink_media]="40 30 1400 1000"
 )
 # Sets keys of group $1 of the configuration file: set_conf_values GROUP KEY=VALUE...
 set_conf_values() {

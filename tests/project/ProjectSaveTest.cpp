@@ -8,6 +8,7 @@
 #include <wx/filefn.h>
 
 #include "ManagerFakes.h"
+#include "kivo/filesystem/OutputFile.h"
 #include "project/FileResult.h"
 
 namespace ProjectTest {
@@ -353,9 +354,9 @@ TEST_F(ProjectSaveTest, FailedWriteKeepsTheOldFile)
     EXPECT_EQ(m_manager->SaveToPath(Path("F/Old.vsmpproj"), false, CProjectManager::kModeSave), 3);
     EXPECT_EQ(VaskTest::ReadText(m_scratch / "F" / "Old.vsmpproj"), "old content");
     ASSERT_EQ(m_prompt.m_boxes.size(), 1u);
-    EXPECT_EQ(m_prompt.m_boxes[0].m_text, wxString::Format("Unable to save project: %s\n\n%s.",
-                                                              GetFileResultText(kFileWriteError),
-                                                              GetFileResultAdvice(kFileWriteError)));
+    EXPECT_EQ(m_prompt.m_boxes[0].m_text,
+              wxString::Format("Unable to save project: %s\n\n%s.\n\nCannot write %s.", GetFileResultText(kFileWriteError),
+                               GetFileResultAdvice(kFileWriteError), Path("F/Old.vsmpproj")));
     EXPECT_EQ(m_prompt.m_boxes[0].m_title, "Save project");
     EXPECT_EQ(m_prompt.m_boxes[0].m_style, wxOK | wxICON_ERROR);
     EXPECT_FALSE(m_manager->HasProjectFile());
@@ -370,6 +371,29 @@ TEST_F(ProjectSaveTest, FailedWriteKeepsTheOldFile)
     EXPECT_EQ(m_manager->GetLastResult(), kFileOpenError);
     ASSERT_EQ(m_prompt.m_boxes.size(), 1u);
     EXPECT_TRUE(m_prompt.m_boxes[0].m_text.StartsWith("Unable to save project: Unable to open file\n\n"));
+    EXPECT_TRUE(m_prompt.m_boxes[0].m_text.EndsWith(": No such file or directory.")) << m_prompt.m_boxes[0].m_text;
+}
+
+// A full disk, met by a write or by the close that flushes: the box names the file and the
+// system's reason after the advice, and the old file stays.
+TEST_F(ProjectSaveTest, FullDiskIsNamedWithTheFile)
+{
+    wxMkdir(Path("F"));
+    VaskTest::WriteText(m_scratch / "F" / "Old.vsmpproj", "old content");
+    for (const auto fault : {Kivo::FileSystem::EWriteFault::kWrite, Kivo::FileSystem::EWriteFault::kClose}) {
+        SCOPED_TRACE(fault == Kivo::FileSystem::EWriteFault::kWrite ? "write" : "close");
+        m_prompt.m_boxes.clear();
+        Kivo::FileSystem::FailWriteAt(fault, 1);
+        EXPECT_EQ(m_manager->SaveToPath(Path("F/Old.vsmpproj"), false, CProjectManager::kModeSave),
+                  CProjectManager::kFailed);
+        Kivo::FileSystem::FailWriteAt(fault, 0);
+        EXPECT_EQ(VaskTest::ReadText(m_scratch / "F" / "Old.vsmpproj"), "old content");
+        ASSERT_EQ(m_prompt.m_boxes.size(), 1u);
+        EXPECT_EQ(m_prompt.m_boxes[0].m_text,
+                  "Unable to save project: File write error\n\nPlease make sure that you have sufficient permissions "
+                  "and diskspace, and try again.\n\nCannot write " +
+                      Path("F/Old.vsmpproj") + ": No space left on device.");
+    }
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ TEST_F(RelinkTest, FilesMovedTogetherAreAskedForOnce)
     wxMkdir(Path("old"));
     wxMkdir(Path("new"));
     for (const char* name : {"a.wav", "b.wav", "c.wav"}) {
-        WriteWav(Path("old/") + name, 44100, 32);
+        WriteWav(Path("old/") + name, 44100, 4000);  // as long as the markers reach
     }
     MakeProjectFile(Path("Set.vsmpproj"), {Path("old/a.wav"), Path("old/b.wav"), Path("old/c.wav")});
     for (const char* name : {"a.wav", "b.wav", "c.wav"}) {
@@ -156,6 +156,140 @@ TEST_F(RelinkTest, ChosenFileOfAnotherNameIsTaken)
     CMediaFile& media = **Project().MediaFileBegin();
     EXPECT_EQ(media.GetFullName(), Path("found.wav"));
     EXPECT_EQ(media.GetSampleRate(), 48000);
+}
+
+// A chosen file that does not read as audio is refused with its reason and the chooser asks
+// again, from the refused file's folder; the next answer is taken or cancels as usual.
+TEST_F(RelinkTest, UnreadableChoiceIsRefusedWithItsReasonAndAskedAgain)
+{
+    wxMkdir(Path("elsewhere"));
+    WriteWav(Path("Grand C4.wav"), 44100, 4000);
+    WriteWav(Path("elsewhere/Found C4.wav"), 44100, 4000);
+    VaskTest::WriteText(m_scratch / "elsewhere" / "Text C4.wav", "These are notes, not a recording.\n");
+    MakeProjectFile(Path("Set.vsmpproj"), {Path("Grand C4.wav")});
+    wxRemoveFile(Path("Grand C4.wav"));
+    for (const bool thenCancel : {false, true}) {
+        SCOPED_TRACE(thenCancel ? "then Cancel" : "then a readable file");
+        m_prompt.m_boxes.clear();
+        m_prompt.m_fileRequests.clear();
+        m_prompt.AnswerFile(Path("elsewhere/Text C4.wav"));
+        if (thenCancel)
+            m_prompt.CancelFile();
+        else
+            m_prompt.AnswerFile(Path("elsewhere/Found C4.wav"));
+        ASSERT_EQ(m_manager->OpenProject(Path("Set.vsmpproj")), 0);
+        ASSERT_EQ(m_prompt.m_fileRequests.size(), 2u);
+        EXPECT_EQ(m_prompt.m_fileRequests[1].m_message, "Cannot find file Grand C4.wav, please select it..");
+        EXPECT_EQ(m_prompt.m_fileRequests[1].m_folder, Path("elsewhere"));
+        EXPECT_EQ(m_prompt.m_fileRequests[1].m_file, "Grand C4.wav");
+        ASSERT_GE(m_prompt.m_boxes.size(), 2u);
+        EXPECT_EQ(m_prompt.m_boxes[1].m_title, "File not used");
+        EXPECT_EQ(m_prompt.m_boxes[1].m_text,
+                  "This file cannot replace Grand C4.wav:\n\nText C4.wav: the file cannot be opened as audio");
+        EXPECT_EQ(m_prompt.m_boxes[1].m_style, wxOK | wxICON_ERROR);
+        if (thenCancel) {
+            EXPECT_EQ(Project().GetMediaFileCount(), 0);
+            EXPECT_EQ(MessageTexts().back(), "The 1 missing files was removed from project.");
+        } else {
+            EXPECT_EQ(m_prompt.m_boxes.size(), 2u);
+            ASSERT_EQ(Project().GetMediaFileCount(), 1);
+            EXPECT_EQ((*Project().MediaFileBegin())->GetFullName(), Path("elsewhere/Found C4.wav"));
+        }
+    }
+}
+
+// A 2.5 s note (44100 Hz) relinked to a 0.3 s recording at 11025 Hz: what lay past the new
+// end comes inside it as a new stroke over the file would have it, and one box names the
+// zone. A zone whose markers fit its file (found beside the chosen one) is left as it was
+// and not named.
+TEST_F(RelinkTest, MarkersPastTheEndOfAShorterFileMoveInside)
+{
+    WriteWav(Path("Grand C4.wav"), 44100, 110250);
+    WriteWav(Path("Grand D4.wav"), 44100, 4000);
+    {
+        CProject project;
+        const std::pair<wxString, int> files[] = {{Path("Grand C4.wav"), 60}, {Path("Grand D4.wav"), 62}};
+        for (const auto& [file, key] : files) {
+            CStroke stroke;
+            stroke.SetParam(kStrokeFileID, CParamValue::Int(project.AddMediaFile(CMediaFile(file, 44100))));
+            stroke.SetParam(kStrokeIsEnabled, CParamValue::Flag(true));
+            SetSaneMarkers(stroke);
+            if (key == 60) {
+                const std::pair<int, double> note[] = {
+                    {kStrokeBegin, 0},          {kStrokeStart, 1},     {kStrokeStartSecondary, 13799.5},
+                    {kStrokeLoopStart, 55195},  {kStrokeLoopLengthLong, 55055}, {kStrokeStop, 110250},
+                    {kStrokeEnd, 110250},       {kStrokeLoopXFadeLengthLong, 8258.25}};
+                for (const auto& [id, value] : note)
+                    stroke.SetParamRaw(id, CParamValue::Real(value));
+                stroke.SetParamRaw(kStrokeLoopEnabled, CParamValue::Flag(true));
+            }
+            project.AddStrokeAndUpdate(key, stroke, true);
+        }
+        WriteProject(Path("Grand.vsmpproj"), project);
+    }
+    wxMkdir(Path("Moved"));
+    ASSERT_TRUE(wxRenameFile(Path("Grand D4.wav"), Path("Moved/Grand D4.wav")));
+    wxRemoveFile(Path("Grand C4.wav"));
+    WriteWav(Path("Moved/Short C4.wav"), 11025, 3307);
+    m_prompt.AnswerFile(Path("Moved/Short C4.wav"));
+    ASSERT_EQ(m_manager->OpenProject(Path("Grand.vsmpproj")), 0);
+    EXPECT_EQ(m_prompt.m_fileRequests.size(), 1u);  // D4 is found beside the chosen file
+
+    const CStroke& note = **Project().GetZoneByRootKey(60)->StrokeBegin();
+    EXPECT_EQ(Project().GetMediaFile(note.GetInt(kStrokeFileID))->GetSampleRate(), 11025);
+    // The loop is the last quarter of start..stop, its cross-fade 15 % of it, and the second
+    // start a quarter of the way from the start to the loop.
+    const std::pair<int, double> want[] = {
+        {kStrokeBegin, 0},           {kStrokeStart, 1},      {kStrokeStartSecondary, 620.875},
+        {kStrokeLoopStart, 2480.5},  {kStrokeLoopLengthLong, 826.5}, {kStrokeLoopXFadeLengthLong, 123.975},
+        {kStrokeStop, 3307},         {kStrokeEnd, 3307}};
+    for (const auto& [id, value] : want)
+        EXPECT_DOUBLE_EQ(note.GetNumber(id), value) << CStroke::GetParamName(id);
+    EXPECT_EQ(note.GetInt(kStrokeLoopEnabled), 1);
+    const CStroke& fitting = **Project().GetZoneByRootKey(62)->StrokeBegin();
+    EXPECT_EQ(fitting.GetNumber(kStrokeEnd), 4000);
+    EXPECT_EQ(fitting.GetNumber(kStrokeLoopStart), 2000);
+
+    ASSERT_EQ(m_prompt.m_boxes.size(), 2u);
+    EXPECT_EQ(m_prompt.m_boxes[1].m_title, "Markers moved");
+    EXPECT_EQ(m_prompt.m_boxes[1].m_text,
+              "These zones play a file shorter than the one it replaces. Their markers past its end were moved "
+              "inside it:\n\nC4: Short C4.wav");
+    EXPECT_EQ(m_prompt.m_boxes[1].m_style, wxOK | wxICON_INFORMATION);
+    EXPECT_TRUE(Project().IsModified());
+}
+
+// The repairs of the open come back at every open of the file: they leave the project
+// unmodified, so closing it asks nothing. A file the user chose in the relink is a change.
+TEST_F(RelinkTest, OnlyTheUsersAnswersMarkTheOpenedProjectChanged)
+{
+    WriteWav(Path("a.wav"), 44100, 8000);
+    {
+        CProject project;
+        CStroke stroke;
+        stroke.SetParam(kStrokeFileID, CParamValue::Int(project.AddMediaFile(CMediaFile(Path("a.wav"), 44100))));
+        stroke.SetParam(kStrokeIsEnabled, CParamValue::Flag(true));
+        SetSaneMarkers(stroke);
+        // The loop ends past the stop, before the end: the check moves the stop to the loop end.
+        stroke.SetParamRaw(kStrokeLoopLengthLong, CParamValue::Real(1500));
+        project.AddStrokeAndUpdate(60, stroke, true);
+        WriteProject(Path("Set.vsmpproj"), project);
+    }
+    for (const bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "relinked" : "repaired only");
+        if (moved) {
+            wxMkdir(Path("new"));
+            ASSERT_TRUE(wxRenameFile(Path("a.wav"), Path("new/a.wav")));
+            m_prompt.AnswerFile(Path("new/a.wav"));
+        }
+        m_prompt.m_boxes.clear();
+        ASSERT_EQ(m_manager->OpenProject(Path("Set.vsmpproj")), 0);
+        EXPECT_EQ((**Project().GetZoneByRootKey(60)->StrokeBegin()).GetNumber(kStrokeStop), 3500);
+        EXPECT_EQ(Project().IsModified(), moved);
+        m_prompt.m_boxes.clear();
+        EXPECT_EQ(m_manager->SaveIfChanged(Path("")), moved ? CProjectManager::kCancelled : CProjectManager::kNothingSaved);
+        EXPECT_EQ(m_prompt.m_boxes.size(), moved ? 1u : 0u);
+    }
 }
 
 TEST_F(RelinkTest, EmptyProjectAsksNothing)

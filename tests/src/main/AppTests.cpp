@@ -67,6 +67,7 @@
 #include "kivo/thread/ThreadHandler.h"
 #include "project/ManagerServices.h"
 #include "project/ParamIds.h"
+#include "project/ProjectManager.h"
 #include "project/Project.h"
 #include "project/CurrentProject.h"
 #include "project/SyncScope.h"
@@ -84,6 +85,7 @@
 #include "src/main/App.h"
 #include "src/main/Environment.h"
 #include "src/main/MainFrame.h"
+#include "src/main/RecentFiles.h"
 #include "src/main/logic/CommandTable.h"
 #include "src/main/logic/ProjectCommands.h"
 #include "src/main/Services.h"
@@ -597,6 +599,22 @@ TEST_F(AppRun, TemporaryFolder)
     EXPECT_TRUE(wxDirExists(temp));
     EXPECT_TRUE(App().IsInTempFolder(temp + "/rec_1.wav"));
     EXPECT_FALSE(App().IsInTempFolder("/home/u/tmp/Piano/p.vsmpproj"));
+    // The system's temporary folder around it is the user's to save in: a project saved there
+    // is saved again in place, listed among the recent files and not asked about at the close.
+    const wxString system = wxFileName(temp).GetPath();
+    EXPECT_FALSE(App().IsInTempFolder(system + "/Piano/p.vsmpproj"));
+    VaskTest::CScratchDir scratch;
+    ASSERT_TRUE(App().IsInTempFolder(temp) && wxString::FromUTF8(scratch.Path().string()).StartsWith(system));
+    const wxString file = wxString::FromUTF8((scratch / "Instrument.vsmpproj").string());
+    Project::CProjectManager& manager = *frame->GetProjectManager();
+    ASSERT_EQ(Project::CProjectManager::kDone, manager.SaveToPath(file, false, Project::CProjectManager::kModeSave));
+    EXPECT_TRUE(manager.HasUserFileName());
+    ASSERT_NE(nullptr, GetRecentFiles());
+    EXPECT_EQ(file, GetRecentFiles()->GetFile(0));
+    EXPECT_EQ(Project::CProjectManager::kDone, manager.SaveProject(system, Project::CProjectManager::kModeSave));
+    EXPECT_TRUE(m_prompt.m_fileRequests.empty()) << "Save As was asked";
+    EXPECT_EQ(Project::CProjectManager::kNothingSaved, manager.SaveIfChanged(system));
+    EXPECT_TRUE(m_prompt.m_boxes.empty()) << m_prompt.m_boxes[0].m_text;
     CloseAndExit(frame);
     EXPECT_FALSE(wxDirExists(temp));
     EXPECT_FALSE(App().IsInTempFolder(temp + "/rec_1.wav")) << "no temporary folder after exit";

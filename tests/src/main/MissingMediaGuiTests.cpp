@@ -10,6 +10,8 @@
 
 #include <wx/xrc/xmlres.h>
 
+#include "audio/AStroke.h"
+#include "audio/ProjectAudio.h"
 #include "kivo/app/ManualClock.h"
 #include "kivo/app/Services.h"
 #include "kivo/audio/AudioSystem.h"
@@ -177,6 +179,65 @@ TEST_F(MissingMedia, CancelThenSaveKeepsTheFileUnlessTheUserConfirms)
     Settle();
     EXPECT_EQ(3, Zones());
     EXPECT_EQ(std::vector<std::string>{}, Titles());
+}
+
+// A text file named like a recording is refused with the import's reason and the chooser
+// asks again; a 0.3 s stereo recording at 11025 Hz then takes the place of a 2.5 s note at
+// 44100 Hz (end 110250, loop at 55195): its markers come inside the file, and the note plays
+// that recording, not seconds of silence past its end.
+TEST_F(MissingMedia, ChosenFileMustReadAsAudioAndTheMarkersComeInsideIt)
+{
+    Project::CProject* project = Project::GetCurrentProject();
+    const fs::path folder = m_dir / "Long";
+    fs::create_directories(folder / "Elsewhere");
+    VaskTest::WriteWav(folder / "Long C4.wav", std::vector<int32_t>(110250, 1000), 1, 16, 44100);
+    const int media = project->AddMediaFile(Project::CMediaFile(wxString::FromUTF8((folder / "Long C4.wav").string()), 44100));
+    Project::CStroke stroke;
+    stroke.SetParam(Project::kStrokeFileID, Project::CParamValue::Int(media));
+    stroke.SetParam(Project::kStrokeIsEnabled, Project::CParamValue::Flag(true));
+    const std::pair<int, double> note[] = {
+        {Project::kStrokeBegin, 0},          {Project::kStrokeStart, 1},
+        {Project::kStrokeStartSecondary, 13799.5}, {Project::kStrokeLoopStart, 55195},
+        {Project::kStrokeLoopLengthLong, 55055},   {Project::kStrokeStop, 110250},
+        {Project::kStrokeEnd, 110250}};
+    for (const auto& [id, value] : note)
+        stroke.SetParamRaw(id, Project::CParamValue::Real(value));
+    stroke.SetParamRaw(Project::kStrokeLoopEnabled, Project::CParamValue::Flag(true));
+    project->AddStrokeAndUpdate(60, stroke, true);
+    const wxString file = wxString::FromUTF8((folder / "Long.vsmpproj").string());
+    ASSERT_EQ(0, m_frame->GetProjectManager()->SaveToPath(file, false, Project::CProjectManager::kModeSave));
+    m_prompt.m_answers = {wxNO};
+    ASSERT_EQ(0, m_frame->CloseProject(1, wxXmlResource::GetXRCID("ID_MENUITEM_NEW_PROJECT")));
+    fs::remove(folder / "Long C4.wav");
+    VaskTest::WriteText(folder / "Elsewhere" / "Text C4.wav", "Notes for the session, not a recording.\n");
+    std::vector<int32_t> stereo;
+    for (int frame = 0; frame < 3307; ++frame)
+        stereo.insert(stereo.end(), 2, frame % 50 < 25 ? 8000 : -8000);
+    VaskTest::WriteWav(folder / "Elsewhere" / "Short C4.wav", stereo, 2, 16, 11025);
+
+    m_prompt.m_boxes.clear();
+    m_prompt.AnswerFile(wxString::FromUTF8((folder / "Elsewhere" / "Text C4.wav").string()));
+    m_prompt.AnswerFile(wxString::FromUTF8((folder / "Elsewhere" / "Short C4.wav").string()));
+    ASSERT_TRUE(m_frame->OpenProjectFile(file));
+    Settle();
+    ASSERT_EQ(2u, m_prompt.m_fileRequests.size());
+    EXPECT_EQ("Cannot find file Long C4.wav, please select it..", m_prompt.m_fileRequests[1].m_message);
+    ASSERT_EQ((std::vector<std::string>{"Missing audio files", "File not used", "Markers moved"}), Titles());
+    EXPECT_EQ("This file cannot replace Long C4.wav:\n\nText C4.wav: it is not a WAV file", m_prompt.m_boxes[1].m_text);
+    EXPECT_NE(wxNOT_FOUND, m_prompt.m_boxes[2].m_text.Find("\n\nC4: Short C4.wav")) << m_prompt.m_boxes[2].m_text;
+
+    project = Project::GetCurrentProject();
+    ASSERT_EQ(1, Zones());
+    const Project::CStroke& relinked = **project->GetZoneByRootKey(60)->StrokeBegin();
+    EXPECT_EQ(3307, relinked.GetNumber(Project::kStrokeEnd));
+    EXPECT_EQ(3307, relinked.GetNumber(Project::kStrokeStop));
+    EXPECT_LE(relinked.GetNumber(Project::kStrokeLoopStart) + relinked.GetNumber(Project::kStrokeLoopLengthLong), 3307);
+    // What the note plays: 0.3 s of the recording, its loop not silent.
+    const std::shared_ptr<NAudio::CAStroke> audio = NAudio::GetAudioStrokeCopy(*project, relinked);
+    ASSERT_TRUE(audio && audio->HasMedia());
+    EXPECT_NEAR(0.3, audio->GetEndFrame() / audio->GetSampleRate(), 0.01);
+    const int32_t loop = audio->GetLoopStart();
+    EXPECT_GT(audio->GetPeakInRange({loop, loop + audio->GetLoopLength()}), 0.1f);
 }
 
 }  // namespace
