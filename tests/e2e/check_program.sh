@@ -604,7 +604,8 @@ section_generate_escape() {
 if command -v sox >/dev/null && [ -x "$vask_tool" ]; then
   local esc=$work/generate-escape line status="" tmp_seen=0
   mkdir -p "$esc"
-  sox -n -r 44100 -b 16 -c 2 "$esc/noise.wav" synth 120 pinknoise vol 0.5 || fail "sox: noise"
+  # Long enough that a generation takes seconds; the open's cost grows with it too.
+  sox -n -r 44100 -b 16 -c 2 "$esc/noise.wav" synth 60 pinknoise vol 0.5 || fail "sox: noise"
   for octave in 2 3 4 5; do
     for note in C D E F G A; do ln -s noise.wav "$esc/Long $note$octave.wav"; done
   done
@@ -614,7 +615,8 @@ if command -v sox >/dev/null && [ -x "$vask_tool" ]; then
   coproc ESCAPE { exec "$harness" app "$esc/long.vsmpproj" 2>"$esc/err"; }
   pid=$ESCAPE_PID
   exec {eout}<&"${ESCAPE[0]}"
-  id=$(window_of "$pid")
+  # The open reads every long note first: on a busy machine that takes more than a minute.
+  id=$(find_window "$pid" "Vask Sample Editor" 180)
   if [ -z "$id" ]; then
     fail "generate and Escape: no window"; kill "$pid" 2>/dev/null
   else
