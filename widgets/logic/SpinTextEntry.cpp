@@ -24,10 +24,7 @@ wxString CSpinTextEntry::EditText(const CSpinCustomValue& value)
 {
     if (value.m_noValue)
         return wxString();
-    // Milliseconds are typed as milliseconds even where the display shows seconds.
-    if (value.m_unitKind == CSpinCustomValue::kMilliseconds)
-        return wxString::Format(wxS("%.0f"), std::floor(value.m_value + 0.5));
-    // Otherwise the number the display shows, without its unit.
+    // The number the display shows, without its unit.
     const wxString shown = CSpinCustomValue::FormatValue(value.m_unitKind, value.m_value, false, value.m_markMode);
     return value.m_unitKind == CSpinCustomValue::kNote ? shown : shown.BeforeFirst(' ');
 }
@@ -35,7 +32,8 @@ wxString CSpinTextEntry::EditText(const CSpinCustomValue& value)
 void CSpinTextEntry::Begin(const CSpinCustomValue& value)
 {
     m_unitKind = value.m_unitKind;
-    m_negativeAllowed = value.m_min < 0.0;
+    // A field without a value shows no unit: its number is typed in the value's own unit.
+    m_unitFactor = value.m_noValue ? 1.0 : CSpinCustomValue::ShownUnitFactor(value.m_unitKind, value.m_value);
     m_start = EditText(value);
     m_model.SetValue(m_start);
     m_model.SelectAll();
@@ -49,8 +47,10 @@ bool CSpinTextEntry::Accepts(int c) const
         return true;
     if (m_unitKind == CSpinCustomValue::kNote)
         return wxString("ABCDEFGabcdefg#-").Find(wxUniChar(c)) != wxNOT_FOUND;
+    // Also where the range has no negative values: the owner clamps what is typed to the
+    // nearer limit, so "-5" must not be read as 5.
     if (c == '-')
-        return m_negativeAllowed;
+        return true;
     if (c == '.' || c == ',')
         return HasDecimals(m_unitKind);
     return false;
@@ -153,7 +153,7 @@ std::optional<double> CSpinTextEntry::Parse() const
     double value = 0.0;
     if (!text.ToCDouble(&value) || !std::isfinite(value))
         return std::nullopt;
-    return value;
+    return value * m_unitFactor;
 }
 
 }  // namespace Widgets

@@ -33,6 +33,7 @@
 #include "tools/siminstrument/SimRig.h"
 #include "widgets/SpinCtrlCustom.h"
 #include "widgets/TextCtrl.h"
+#include "widgets/Toggles.h"
 
 namespace {
 
@@ -126,6 +127,21 @@ protected:
     void Press(int key, int modifiers = wxMOD_NONE)
     {
         EXPECT_TRUE(VaskTest::PressKey(key, modifiers)) << key;
+        Settle();
+    }
+
+    void Type(const std::string& text)
+    {
+        for (char c : text)
+            Press(c);
+    }
+
+    // A click on the field's number gives it the keyboard focus.
+    void ClickField(Widgets::CSpinCtrlCustom* field)
+    {
+        ASSERT_TRUE(VaskTest::SimulateClick(field->GetMiddle()));
+        ASSERT_TRUE(VaskTest::YieldUntil([field] { return wxWindow::FindFocus() == field->GetMiddle(); }, 4000))
+            << "the clicked field takes the keyboard focus";
         Settle();
     }
 
@@ -248,6 +264,52 @@ TEST_F(ValueFieldKeys, TabMovesAVisibleFocusThroughThePage)
     Press(WXK_TAB, wxMOD_SHIFT);
     EXPECT_EQ(stops[1], wxWindow::FindFocus()) << "Shift+Tab goes back";
     EXPECT_EQ(3, Project().GetZoneCount());
+}
+
+// Every value field of the page: a typed value out of range lands on the nearer limit (the
+// value the page shows once the project has it), and a number is read in the unit the field
+// shows (FADE OUT switches from milliseconds to seconds above one second).
+TEST_F(ValueFieldKeys, TypedValuesLandOnTheNearerLimitInTheUnitShown)
+{
+    const TabSimple::SPageControls& c = m_page->Controls();
+    // FADE OUT takes values once its toggle is on.
+    ASSERT_TRUE(VaskTest::SimulateClick(c.m_btnFadeOut));
+    Settle();
+    ASSERT_TRUE(c.m_spinFadeOut->GetMiddle()->IsEnabled()) << "FADE OUT on";
+    const auto lowest = [](const Widgets::CSpinCtrlCustom* field) { return field->GetModel().m_min; };
+    const auto highest = [](const Widgets::CSpinCtrlCustom* field) { return field->GetModel().m_max; };
+    struct SCase {
+        const char* name;
+        Widgets::CSpinCtrlCustom* field;
+        const char* typed;
+        double value;
+        const char* shown;
+    };
+    const SCase cases[] = {
+        {"X-FADE", c.m_spinLoopXFade, "-99999", 0.0, "0 %"},
+        {"X-FADE", c.m_spinLoopXFade, "99999", 100.0, "100 %"},
+        {"FADE OUT", c.m_spinFadeOut, "99999", 40000.0, "40.0 s"},
+        {"FADE OUT in seconds", c.m_spinFadeOut, "12", 12000.0, "12.0 s"},
+        {"FADE OUT", c.m_spinFadeOut, "-99999", 0.0, "0 ms"},
+        {"FADE OUT in milliseconds", c.m_spinFadeOut, "12", 12.0, "12 ms"},
+        {"TUNE", c.m_spinDetune, "-99999", lowest(c.m_spinDetune), nullptr},
+        {"TUNE", c.m_spinDetune, "99999", highest(c.m_spinDetune), nullptr},
+        {"LEVEL", c.m_spinGain, "-99999", lowest(c.m_spinGain), nullptr},
+        {"LEVEL", c.m_spinGain, "99999", highest(c.m_spinGain), nullptr},
+        {"ROOT KEY", c.m_spinRootKey, "-99999", lowest(c.m_spinRootKey), nullptr},
+        {"ROOT KEY", c.m_spinRootKey, "99999", highest(c.m_spinRootKey), nullptr},
+    };
+    for (const SCase& k : cases) {
+        SCOPED_TRACE(std::string(k.name) + " " + k.typed);
+        ClickField(k.field);
+        Type(k.typed);
+        Press(WXK_RETURN);
+        EXPECT_EQ(k.field->GetValue(), k.value);
+        if (k.shown) {
+            EXPECT_EQ(k.field->FormatValue().utf8_string(), k.shown);
+        }
+    }
+    EXPECT_EQ(int(highest(c.m_spinRootKey)), FocusKey()) << "the focused zone went to the highest key";
 }
 
 // A drag of the tune value, moves sent through the field's own mouse handler. Under load the
