@@ -73,29 +73,21 @@ CSpinTextEntry::SResult CSpinTextEntry::HandleKey(const SKeyPress& key)
         return {};
     const int code = key.m_keyCode;
     const int length = static_cast<int>(m_model.GetValue().length());
-    // Home and End move the caret; with Shift they select from where the caret was.
-    const auto moveTo = [&](int target) {
-        if (key.m_shift) {
-            const int from = m_model.HasSelection() ? m_model.GetAnchor() : m_model.GetCaret();
-            m_model.SetSelection(from, target);
-        } else {
-            m_model.ClearSelection();
-        }
-        m_model.SetCaret(target);
-        return SResult{kHandled, 0};
-    };
     switch (code) {
     case WXK_BACK:
         return {m_model.DeleteBackward() ? kEdited : kHandled, 0};
     case WXK_DELETE:
     case WXK_NUMPAD_DELETE:
         return {m_model.DeleteForward() ? kEdited : kHandled, 0};
+    // Home and End move the caret; with Shift they select from where the caret was.
     case WXK_HOME:
     case WXK_NUMPAD_HOME:
-        return moveTo(0);
+        m_model.MoveCaretTo(0, key.m_shift);
+        return {kHandled, 0};
     case WXK_END:
     case WXK_NUMPAD_END:
-        return moveTo(length);
+        m_model.MoveCaretTo(length, key.m_shift);
+        return {kHandled, 0};
     case WXK_LEFT:
     case WXK_RIGHT:
     case WXK_NUMPAD_LEFT:
@@ -104,8 +96,9 @@ CSpinTextEntry::SResult CSpinTextEntry::HandleKey(const SKeyPress& key)
         if (key.m_shift)
             m_model.ExtendSelection(right);
         else if (m_model.HasSelection())
-            moveTo(right ? std::max(m_model.GetAnchor(), m_model.GetEnd())
-                         : std::min(m_model.GetAnchor(), m_model.GetEnd()));
+            m_model.MoveCaretTo(right ? std::max(m_model.GetAnchor(), m_model.GetEnd())
+                                      : std::min(m_model.GetAnchor(), m_model.GetEnd()),
+                                false);
         else
             m_model.MoveCaret(right);
         return {kHandled, 0};

@@ -130,6 +130,9 @@ protected:
         Settle();
     }
 
+    static wxString InstrumentName() { return Project().GetInstrumentParamValue(Project::kInstName).GetText(); }
+    static size_t SelectedZones() { return Project().GetSelection(Project::ESelection::kZones).size(); }
+
     void Type(const std::string& text)
     {
         for (char c : text)
@@ -310,6 +313,40 @@ TEST_F(ValueFieldKeys, TypedValuesLandOnTheNearerLimitInTheUnitShown)
         }
     }
     EXPECT_EQ(int(highest(c.m_spinRootKey)), FocusKey()) << "the focused zone went to the highest key";
+}
+
+// The instrument-name field keeps the text-editing keys it has the focus for: Home, End and
+// their Shift forms move and select in the name, and Ctrl+A selects the name, not the zones.
+TEST_F(ValueFieldKeys, NameFieldTakesItsEditingKeys)
+{
+    Widgets::CTextCtrl* name = m_page->Controls().m_editName;
+    ASSERT_EQ(1u, SelectedZones());
+    ASSERT_TRUE(VaskTest::SimulateClick(name));
+    ASSERT_TRUE(VaskTest::YieldUntil([name] { return wxWindow::FindFocus() == name; }, 4000));
+    Settle();
+    const std::string before = name->GetValue().utf8_string();
+    ASSERT_GT(before.size(), 2u);
+
+    Press('A', wxMOD_CONTROL);
+    EXPECT_EQ(before, name->GetSelectedText().utf8_string()) << "Ctrl+A selects the name";
+    EXPECT_EQ(1u, SelectedZones()) << "and not every zone";
+    Press(WXK_HOME);
+    EXPECT_FALSE(name->GetModel().HasSelection());
+    EXPECT_EQ(0, name->GetModel().GetCaret());
+    Press(WXK_RIGHT);
+    Press(WXK_END, wxMOD_SHIFT);
+    EXPECT_EQ(before.substr(1), name->GetSelectedText().utf8_string());
+    Press(WXK_END);
+    EXPECT_EQ(int(before.size()), name->GetModel().GetCaret());
+    Press(WXK_LEFT);
+    Press(WXK_HOME, wxMOD_SHIFT);
+    EXPECT_EQ(before.substr(0, before.size() - 1), name->GetSelectedText().utf8_string());
+    // Typing replaces the selection, as the name the project keeps shows.
+    Press('z');
+    EXPECT_EQ("z" + before.substr(before.size() - 1), name->GetValue().utf8_string());
+    EXPECT_EQ("z" + before.substr(before.size() - 1), InstrumentName().utf8_string());
+    EXPECT_EQ(name, wxWindow::FindFocus());
+    EXPECT_EQ(1u, SelectedZones());
 }
 
 // A drag of the tune value, moves sent through the field's own mouse handler. Under load the
