@@ -31,6 +31,11 @@
 #include "tests/support/TestSupport.h"
 #include "tests/tools/ToolRun.h"
 #include "tools/siminstrument/SimRig.h"
+#include "widgets/BitmapButtons.h"
+#include "widgets/Button.h"
+#include "widgets/ButtonPanels.h"
+#include "widgets/CheckBox.h"
+#include "widgets/Combo.h"
 #include "widgets/SpinCtrlCustom.h"
 #include "widgets/TextCtrl.h"
 #include "widgets/Toggles.h"
@@ -347,6 +352,74 @@ TEST_F(ValueFieldKeys, NameFieldTakesItsEditingKeys)
     EXPECT_EQ("z" + before.substr(before.size() - 1), InstrumentName().utf8_string());
     EXPECT_EQ(name, wxWindow::FindFocus());
     EXPECT_EQ(1u, SelectedZones());
+}
+
+// Tab and Shift+Tab walk every control of the page in reading order, the name field and the
+// value fields included, and each shows that it has the focus.
+TEST_F(ValueFieldKeys, TabWalksEveryControlOfThePageInReadingOrder)
+{
+    const TabSimple::SPageControls& c = m_page->Controls();
+    // FADE OUT's value field takes part once its toggle is on.
+    ASSERT_TRUE(VaskTest::SimulateClick(c.m_btnFadeOut));
+    Settle();
+    const std::vector<std::pair<const char*, wxWindow*>> order{
+        {"name", c.m_editName}, {"category", c.m_comboCategory}, {"dynamics", c.m_chkDynamics},
+        {"send", c.m_btnTransfer}, {"audio file", c.m_comboWavFile}, {"show file", c.m_btnShowFile},
+        {"play", c.m_btnPlay}, {"record", c.m_btnRecord}, {"threshold", c.m_chkMonitor},
+        {"zoom audio file", c.m_btnZoomAll}, {"zoom start-stop", c.m_btnZoomSample}, {"zoom start", c.m_btnZoomStart},
+        {"zoom loop", c.m_btnZoomLoop}, {"snap to phase", c.m_chkLoopQuantize}, {"level envelope", c.m_chkLoopOutline},
+        {"fade in", c.m_btnFadeIn}, {"fade out", c.m_btnFadeOut}, {"fade out time", c.m_spinFadeOut},
+        {"unpitched", c.m_btnUnpitched}, {"root key", c.m_spinRootKey}, {"loop", c.m_btnLoopEnable},
+        {"phase minus", c.m_btnLoopTuneMinus}, {"phase plus", c.m_btnLoopTunePlus}, {"x-fade", c.m_spinLoopXFade},
+        {"tune", c.m_spinDetune}, {"level", c.m_spinGain}, {"select zone", c.m_btnZoneSelect},
+        {"select all", c.m_btnZoneSelectAll}, {"remove sample", c.m_btnRemoveZone}, {"new", c.m_btnNew},
+        {"open", c.m_btnOpen}, {"open menu", c.m_dropOpen}, {"save", c.m_btnSave}, {"save menu", c.m_dropSave},
+        {"import", c.m_btnImport}, {"import menu", c.m_dropImport}, {"tools", c.m_btnTools},
+        {"tools menu", c.m_dropTools}, {"copy", c.m_btnCopy}, {"paste", c.m_btnPaste}, {"undo", c.m_btnUndo},
+        {"redo", c.m_btnRedo}, {"config", c.m_btnConfig}, {"help", c.m_btnHelp}, {"help menu", c.m_dropHelp},
+    };
+    // The control of the list holding the keyboard focus.
+    const auto focused = [&order]() -> std::string {
+        const wxWindow* focus = wxWindow::FindFocus();
+        for (const auto& [what, control] : order)
+            if (focus && (focus == control || control->IsDescendant(const_cast<wxWindow*>(focus))))
+                return what;
+        return focus ? "outside the list: " + std::string(wxString(focus->GetClassInfo()->GetClassName()).utf8_str())
+                     : "nothing";
+    };
+    // The focused widget marks itself: a ring of the focus colour on its left edge (the name
+    // and a value field being typed in: their frame).
+    const auto marked = [] {
+        auto* widget = dynamic_cast<Widgets::CWidgetBase*>(wxWindow::FindFocus());
+        if (!widget)
+            return false;
+        const Widgets::SWidgetColours& normal = widget->GetColourSets()[Widgets::kNormal];
+        auto* segment = dynamic_cast<Widgets::CButtonSegment2*>(widget);
+        const wxColour ring = dynamic_cast<Widgets::CTextCtrl*>(widget) ? normal.m_symbol
+                              : segment && segment->IsTyping()
+                                  ? Widgets::CWidgetBase::Legible(normal.m_symbol, normal.m_background, 4.5)
+                                  : Widgets::CWidgetBase::Legible(normal.m_symbol, normal.m_background, 3.0);
+        const wxBitmap& drawn = widget->PaintToCache();
+        return VaskTest::ColourNear(VaskTest::PixelAt(drawn, 1, drawn.GetHeight() / 2), ring, 12);
+    };
+    ASSERT_TRUE(VaskTest::SimulateClick(c.m_editName));
+    ASSERT_TRUE(VaskTest::YieldUntil([&c] { return wxWindow::FindFocus() == c.m_editName; }, 4000));
+    Settle();
+    for (size_t i = 1; i <= order.size(); ++i) {
+        Press(WXK_TAB);
+        const char* wanted = order[i % order.size()].first;
+        EXPECT_EQ(wanted, focused()) << "Tab " << i;
+        EXPECT_TRUE(marked()) << wanted;
+        if (std::string(wanted) == "x-fade") {
+            VaskTest::ParkPointer();
+            VaskTest::WriteScreenshot(VaskTest::RenderWindow(m_frame), "simple-tab-focus-x-fade");
+        }
+    }
+    for (size_t i = 1; i <= order.size(); ++i) {
+        Press(WXK_TAB, wxMOD_SHIFT);
+        EXPECT_EQ(order[(order.size() - i) % order.size()].first, focused()) << "Shift+Tab " << i;
+    }
+    EXPECT_EQ(3, Project().GetZoneCount());
 }
 
 // A drag of the tune value, moves sent through the field's own mouse handler. Under load the
