@@ -9,6 +9,7 @@
 
 #include "keyboard/KeyTypes.h"
 
+class wxColour;
 class wxDC;
 
 namespace Kbd {
@@ -120,7 +121,11 @@ public:
     // ---- Drawing (keyboard_ui) ----
     void DrawAll(const CZoneLayout& layout, wxDC& dc, int width, int height);
     void DrawKey(const CZoneLayout& layout, wxDC& dc, int key) const;
-    void DrawOctaveLabel(wxDC& dc, int key) const;
+    // The key's octave name at its foot, to read on ground (the key's face).
+    void DrawOctaveLabel(wxDC& dc, int key, const wxColour& ground) const;
+    // The keyboard's texts (octave names, zone names, sample counts): theme colour `colour`
+    // where it reads at 4.5:1 on ground, else that colour lightened or darkened until it does.
+    static wxColour TextColour(const wxColour& ground, int colour = 33);
     void DrawZoneBorders(const CZoneLayout& layout, wxDC& dc) const;
     void DrawZoneHeaders(const CZoneLayout& layout, wxDC& dc) const;
     void DrawBorderHandle(wxDC& dc, int x, int y, int side) const;

@@ -33,14 +33,26 @@ void CButtonSegment2::Draw(wxDC& dc, int w, int h, const SWidgetColours& colours
     }
     const int H = static_cast<int>(h - GetScale());
     dc.SetPen(wxPen(colours.m_face, 1, wxPENSTYLE_SOLID));
-    const bool filled = IsHover() || IsPressed();
-    if (filled)
+    if (IsFilled())
         dc.SetBrush(wxBrush(colours.m_face, wxBRUSHSTYLE_SOLID));
     else
         dc.SetBrush(*wxTRANSPARENT_BRUSH);
     const wxRect rect(0, 1, w + 1, H);
     dc.DrawRectangle(rect);
-    DrawLabel(dc, rect, CTheme::Readable(colours.m_text, filled ? colours.m_face : colours.m_background), m_label);
+    DrawLabel(dc, rect, ValueColour(), m_label);
+}
+
+bool CButtonSegment2::IsFilled() const { return GetState() != kDisabled && (IsHover() || IsPressed()); }
+
+wxColour CButtonSegment2::ValueColour() const
+{
+    const SWidgetColours& colours = GetColourSets()[GetState()];
+    if (GetState() == kDisabled) {
+        // The enabled value's colour, dimmed on the ground: quieter, still legible.
+        const SWidgetColours& normal = GetColourSets()[kNormal];
+        return CTheme::Dimmed(normal.m_text, colours.m_background);
+    }
+    return CTheme::Readable(colours.m_text, IsFilled() ? colours.m_face : colours.m_background);
 }
 
 bool CButtonSegment2::AcceptsFocusFromKeyboard() const { return m_segment == kMiddle && m_entry; }

@@ -36,6 +36,9 @@ public:
     bool IsTyping() const { return m_entry && m_entry->IsActive(); }
     // Only the middle segment of a spin control is a Tab stop.
     bool AcceptsFocusFromKeyboard() const override;
+    // The middle segment's value text in the segment's state: on its ground at rest, on its
+    // face when hovered or pressed; a disabled value dimmed.
+    wxColour ValueColour() const;
 
 protected:
     void Draw(wxDC& dc, int width, int height, const SWidgetColours& colours) override;
@@ -45,6 +48,8 @@ protected:
 
 private:
     void DrawSide(wxDC& dc, int width, int height, const SWidgetColours& colours);
+    // Hovered or pressed while enabled: the middle segment's face is filled.
+    bool IsFilled() const;
     void DrawEntry(wxDC& dc, int width, int height);
 
     int m_segment = kLeft;

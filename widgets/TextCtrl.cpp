@@ -12,6 +12,7 @@ namespace Widgets {
 wxIMPLEMENT_DYNAMIC_CLASS(CTextCtrl, CWidgetBase);
 
 wxBEGIN_EVENT_TABLE(CTextCtrl, CWidgetBase)
+    EVT_CHAR_HOOK(CTextCtrl::OnCharHook)
     EVT_CHAR(CTextCtrl::OnChar)
     EVT_TIMER(wxID_ANY, CTextCtrl::OnCaretTimer)
     EVT_SET_FOCUS(CTextCtrl::OnSetFocus)
@@ -95,13 +96,8 @@ void CTextCtrl::PostText()
     wxQueueEvent(GetEventHandler(), event);
 }
 
-void CTextCtrl::OnChar(wxKeyEvent& event)
+bool CTextCtrl::ApplyKey(const SKeyPress& key)
 {
-    SKeyPress key;
-    key.m_keyCode = event.GetKeyCode();
-    key.m_uniChar = static_cast<int>(event.GetUnicodeKey());
-    key.m_ctrl = event.ControlDown();
-    key.m_shift = event.ShiftDown();
     const CTextEditModel::SKeyResult result =
         m_model.HandleKey(key, Kivo::GetClipboard(), [this] { PostText(); });
     if (result.m_focusPage)
@@ -109,6 +105,34 @@ void CTextCtrl::OnChar(wxKeyEvent& event)
     RestartCaretBlink();
     if (result.m_textChanged)
         PostText();
+    return result.m_used;
+}
+
+SKeyPress CTextCtrl::KeyPress(const wxKeyEvent& event, bool withCharacter)
+{
+    SKeyPress key;
+    key.m_keyCode = event.GetKeyCode();
+    key.m_uniChar = withCharacter ? static_cast<int>(event.GetUnicodeKey()) : 0;
+    key.m_ctrl = event.ControlDown();
+    key.m_shift = event.ShiftDown();
+    return key;
+}
+
+// The editing keys are taken here, before the frame's accelerators (Ctrl+A selects the
+// zones there) and key handlers see them; characters, and the keys that end the editing, come
+// as wxEVT_CHAR.
+void CTextCtrl::OnCharHook(wxKeyEvent& event)
+{
+    const SKeyPress key = KeyPress(event, false);
+    if (CTextEditModel::IsFocusKey(key.m_keyCode) || !ApplyKey(key))
+        event.Skip();
+}
+
+void CTextCtrl::OnChar(wxKeyEvent& event)
+{
+    // A key the field does not use (Tab) goes on to the toolkit's navigation.
+    if (!ApplyKey(KeyPress(event, true)))
+        event.Skip();
 }
 
 void CTextCtrl::ToggleCaret()

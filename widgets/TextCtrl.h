@@ -2,7 +2,9 @@
 // The owner-drawn one-line text editor over CTextEditModel: draws the text, the selection
 // band and a blinking caret (500 ms on the clock seam), types the allowed characters,
 // talks to the clipboard through its seam, and posts a wxEVT_TEXT with the whole text for
-// every change by the user. SetValue posts nothing. GUI thread only.
+// every change by the user. SetValue posts nothing. Its editing keys (Home, End, arrows,
+// Backspace, Delete, Ctrl+A/C/X/V) are its own while it has the focus; Tab moves on.
+// GUI thread only.
 #include <memory>
 #include <wx/timer.h>
 
@@ -64,7 +66,13 @@ protected:
 
 private:
     void Init();
+    void OnCharHook(wxKeyEvent& event);
     void OnChar(wxKeyEvent& event);
+    // One key through the key table, with its effects on the window; answers whether the
+    // table used it.
+    bool ApplyKey(const SKeyPress& key);
+    // withCharacter false leaves the Unicode character out: only the key code counts.
+    static SKeyPress KeyPress(const wxKeyEvent& event, bool withCharacter);
     void OnCaretTimer(wxTimerEvent& event) { ToggleCaret(); }
     void OnSetFocus(wxFocusEvent& event);
     void OnKillFocus(wxFocusEvent& event);

@@ -86,6 +86,16 @@ wxColour CTheme::Readable(const wxColour& text, const wxColour& ground)
     return index < 0 ? text : GetColour(index);
 }
 
+wxColour CTheme::Dimmed(const wxColour& text, const wxColour& ground)
+{
+    return ToColour(CThemeColours::Dim(ToRgba(Readable(text, ground)), ToRgba(ground), kLegibleContrast));
+}
+
+wxColour CTheme::Lifted(const wxColour& text, const wxColour& ground)
+{
+    return ToColour(CThemeColours::Lift(ToRgba(text), ToRgba(ground), kLegibleContrast));
+}
+
 wxColour CTheme::Lighten(const wxColour& colour, double factor)
 {
     return ToColour(CThemeColours::Lighten(ToRgba(colour), factor));

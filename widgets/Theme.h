@@ -49,6 +49,12 @@ public:
     // text itself where it reads at kLegibleContrast or better on ground; otherwise the
     // nearest table entry that does (text when no entry does).
     static wxColour Readable(const wxColour& text, const wxColour& ground);
+    // A disabled text: text as Readable gives it, mixed toward ground as far as it still
+    // reads at kLegibleContrast.
+    static wxColour Dimmed(const wxColour& text, const wxColour& ground);
+    // text mixed toward white or black just enough to read at kLegibleContrast, keeping
+    // something of its hue (CThemeColours::Lift).
+    static wxColour Lifted(const wxColour& text, const wxColour& ground);
     static wxColour Lighten(const wxColour& colour, double factor);
     static wxColour Darken(const wxColour& colour, double factor);
     static wxImage LoadCursorImage(const wxBitmap& bitmap);

@@ -89,17 +89,18 @@ void CWidgetBase::Init()
     m_font = theme ? *theme->GetFont(2) : *wxNORMAL_FONT;
     Bind(wxEVT_SET_FOCUS, &CWidgetBase::OnFocusChange, this);
     Bind(wxEVT_KILL_FOCUS, &CWidgetBase::OnFocusChange, this);
-    Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
-        if (event.GetKeyCode() == WXK_TAB)
-            g_keyboardFocusTop = wxGetTopLevelParent(this);
-        event.Skip();
-    });
     const auto endKeyboardFocus = [](wxMouseEvent& event) {
         g_keyboardFocusTop = nullptr;
         event.Skip();
     };
     Bind(wxEVT_LEFT_DOWN, endKeyboardFocus);
     Bind(wxEVT_RIGHT_DOWN, endKeyboardFocus);
+}
+
+void CWidgetBase::SetFocusFromKbd()
+{
+    g_keyboardFocusTop = wxGetTopLevelParent(this);
+    wxWindow::SetFocusFromKbd();
 }
 
 void CWidgetBase::OnFocusChange(wxFocusEvent& event)

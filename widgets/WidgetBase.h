@@ -52,6 +52,8 @@ public:
 
     // Tab and Shift+Tab stop at the widgets the user acts on; decorations answer false.
     bool AcceptsFocusFromKeyboard() const override { return true; }
+    // The focus given by Tab or Shift+Tab: the widget shows its focus ring.
+    void SetFocusFromKbd() override;
     // text itself when it reads at minimum contrast on ground, else the nearest theme colour
     // that does (black or white when none does).
     static wxColour Legible(const wxColour& text, const wxColour& ground, double minimum);

@@ -229,7 +229,9 @@ SKeyFace KeyFace(const CZoneLayout& layout, int key, int markKey, bool black)
     if (face.markerStyle != EBrushStyle::kTransparent)
         face.markerBrush = ToColour(paint.markerBrush.colour);
     face.count = info.disabledRoot ? info.disabledSampleCount : info.sampleCount;
-    face.text = Theme(info.selectedZone ? 33 : 28);
+    // The count on the marker's fill, or on the key where the marker is hatched or open.
+    const wxColour ground = face.markerStyle == EBrushStyle::kSolid ? face.markerBrush : face.fill;
+    face.text = CKeyGeometry::TextColour(ground, info.selectedZone ? 33 : 28);
     return face;
 }
 
@@ -311,7 +313,7 @@ void CKeyGeometry::DrawKeyBed(const CZoneLayout& layout, wxDC& dc, int width, in
             continue;
         DrawKey(layout, dc, key);
         if (key % 12 == 0)
-            DrawOctaveLabel(dc, key);
+            DrawOctaveLabel(dc, key, KeyFace(layout, key, m_markKey, false).fill);
     }
     for (int key = m_keys.lowest; key <= m_keys.highest; ++key)
         if (IsBlack(key) && reaches(key))
@@ -412,11 +414,16 @@ bool CKeyGeometry::DrawCachedKeyBed(const CZoneLayout& layout, wxDC& dc, int wid
     return true;
 }
 
-void CKeyGeometry::DrawOctaveLabel(wxDC& dc, int key) const
+wxColour CKeyGeometry::TextColour(const wxColour& ground, int colour)
+{
+    return Widgets::CTheme::Lifted(Theme(colour), ground);
+}
+
+void CKeyGeometry::DrawOctaveLabel(wxDC& dc, int key, const wxColour& ground) const
 {
     const SKeyShape& s = m_shapes[static_cast<size_t>(key)];
     dc.SetFont(Fonts().label);
-    dc.SetTextForeground(Theme(33));
+    dc.SetTextForeground(TextColour(ground));
     const wxString text = wxString::Format("C%d", key / 12 - 1);
     const wxSize extent = TextExtent(Fonts(), dc, 2, text);
     const wxCoord tw = extent.GetWidth();
@@ -548,7 +555,6 @@ void CKeyGeometry::DrawZoneHeaders(const CZoneLayout& layout, wxDC& dc) const
         dc.GetTextExtent(kDropHint, &tw, &th);
         Text(dc, kDropHint, whole.x + (whole.width - tw) / 2, whole.y + (whole.height - th) / 2);
     }
-    dc.SetTextForeground(Theme(33));
     int selected = 0;
     for (const SZoneBox& box : boxes)
         if (BoxIsSelected(layout, box))
@@ -567,6 +573,7 @@ void CKeyGeometry::DrawZoneHeaders(const CZoneLayout& layout, wxDC& dc) const
             focusBar = bar;
         dc.SetBrush(wxBrush(colour));
         dc.DrawRectangle(bar.x, bar.y, bar.width, bar.height);
+        dc.SetTextForeground(TextColour(colour));
         // Room for the focused neighbour's handle, unless several zones are selected.
         int left = i > 0 && BoxIsFocused(layout, boxes[i - 1]) ? s : 0;
         int right = i + 1 < boxes.size() && BoxIsFocused(layout, boxes[i + 1]) ? s : 0;

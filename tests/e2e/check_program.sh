@@ -230,6 +230,42 @@ wait_line() {
   done
   return 1
 }
+# Reads the lines of descriptor $1, each appended to file $2, until one matches $3 (at most 60
+# seconds apart); the line is left in last_line.
+read_until() {
+  local line
+  while IFS= read -r -t 60 line <&"$1"; do
+    echo "$line" >>"$2"
+    if grep -q -e "$3" <<<"$line"; then last_line=$line; return 0; fi
+  done
+  return 1
+}
+# In folder $1, two.vsmpproj: two one-second sines, C4 on key 48 and G4 on key 60 (sox and
+# vask-tool import).
+two_zone_project() {
+  sox -n -r 44100 -c 1 -b 16 "$1/C4.wav" synth 1.0 sine 262 && sox -n -r 44100 -c 1 -b 16 "$1/G4.wav" synth 1.0 sine 392 ||
+    fail "sox"
+  "$tool" import "$1/two.vsmpproj" --mode single --start-key 48 "$1/C4.wav" >/dev/null &&
+    "$tool" import "$1/two.vsmpproj" --mode single --start-key 60 "$1/G4.wav" >/dev/null || fail "vask-tool import"
+}
+# Ctrl+Q in window $1 of process $2, answering No when it asks to save the changes.
+quit_without_saving() {
+  local box
+  quit_with_keys "$1"
+  box=$(box_of "Save Changes" "$2" 20)
+  if [ -n "$box" ]; then
+    timeout 10 xdotool windowfocus --sync "$box" 2>/dev/null; xdotool key alt+n
+  fi
+}
+# Waits for the harness process $1 to end; the lines it still wrote to descriptor $2 go to
+# file $3; an exit status other than 0 fails as "$4 exited with STATUS".
+finish_harness() {
+  local status
+  finish "$1"
+  status=$?
+  cat <&"$2" >>"$3"
+  [ "$status" -eq 0 ] || fail "$4 exited with $status"
+}
 # The visible window of the harness named exactly $1 other than $2.
 other_window() {
   local w i
@@ -965,11 +1001,7 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
     [ -n "$kept" ] || fail "record: Space did not stop the take"
     still_picture "$id" "$pb/shot.png" "$pb/before.png"
     cp "$pb/shot.png" "$shots/program-recorded.png"
-    quit_with_keys "$id"
-    box=$(box_of "Save Changes" "$pid" 20)
-    if [ -n "$box" ]; then
-      timeout 10 xdotool windowfocus --sync "$box" 2>/dev/null; xdotool key alt+n
-    fi
+    quit_without_saving "$id" "$pid"
   else
     fail "playback: no window titled after the project"
     kill "$pid" 2>/dev/null
@@ -1256,6 +1288,53 @@ if [ -n "$tool" ] && [ -s "${sp:-}/two.vsmpproj" ]; then
   check_exit $? "magnifier"
   [ -s "$shots/program-simple-magnified.png" ] || fail "program-simple-magnified.png missing"
   [ "$failed" -eq 0 ] || { cat "$work/program.log" >&2; exit 1; }
+fi
+}
+
+# 5e. The one-page editor's fields from the keyboard: "vask-harness simple" on a two-zone
+# project (sox and vask-tool), which reports where the focus goes and what X-FADE shows. A click
+# in the instrument-name field and Tab give the focus to the category, whose ring shows
+# (program-simple-tab-focus.png); "-99999" typed into X-FADE and Return give its minimum, "0 %",
+# not its maximum.
+section_simple_keys() {
+if [ -n "$tool" ] && command -v sox >/dev/null; then
+  sk=$work/simple-keys
+  mkdir -p "$sk"
+  two_zone_project "$sk"
+  rm -f "$shots/program-simple-tab-focus.png"
+  coproc SKEYS { exec "$harness" simple "$sk/two.vsmpproj" 2>"$sk/err.log"; }
+  kpid=$SKEYS_PID
+  exec {kout}<&"${SKEYS[0]}"
+  # Reads the harness's lines until one matches $1; the line is left in sk_last.
+  sk_line() { read_until "$kout" "$sk/out.log" "$1" && sk_last=$last_line; }
+  if sk_line "^simple: ready" && sk_line "^simple: fields "; then
+    read -r _ _ _ nx ny _ xx xy <<<"$sk_last"
+    kid=$(find_window "$kpid" "Vask Sample Editor" 60)
+    timeout 10 xdotool windowfocus --sync "$kid" 2>/dev/null || xdotool windowfocus "$kid"
+    timeout 10 xdotool mousemove "$nx" "$ny" click 1 || fail "simple keys: xdotool click in the name field"
+    xdotool key Tab
+    # The click's focus may be reported first.
+    while sk_line "^focus: " && [ "$sk_last" = "focus: name" ]; do :; done
+    [ "$sk_last" = "focus: category" ] || fail "simple keys: Tab from the name field gave '$sk_last', not the category"
+    xdotool mousemove "$((screen_w - 1))" "$((screen_h - 1))"
+    still_picture "$kid" "$sk/focus.png" "$sk/focus.prev"
+    cp "$sk/focus.png" "$shots/program-simple-tab-focus.png" || fail "simple keys: no screenshot of the focus"
+    timeout 10 xdotool mousemove "$xx" "$xy" click 1 || fail "simple keys: xdotool click on X-FADE"
+    while sk_line "^focus: " && [ "$sk_last" != "focus: x-fade" ]; do :; done
+    [ "$sk_last" = "focus: x-fade" ] || fail "simple keys: the click on X-FADE gave '$sk_last'"
+    xdotool type -- -99999
+    xdotool key Return
+    sk_line "^xfade: " && [ "$sk_last" = "xfade: 0 %" ] ||
+      fail "simple keys: X-FADE after -99999 and Return shows '${sk_last#xfade: }', not its minimum 0 %"
+    quit_without_saving "$kid" "$kpid"
+  else
+    fail "simple keys: the simple page harness did not get ready"
+    kill "$kpid" 2>/dev/null
+  fi
+  finish_harness "$kpid" "$kout" "$sk/out.log" "vask-harness simple"
+  [ -s "$shots/program-simple-tab-focus.png" ] || fail "program-simple-tab-focus.png missing"
+  check_log "$sk/err.log" "vask-harness simple"
+  [ "$failed" -eq 0 ] || { cat "$sk/out.log" "$sk/err.log" >&2; exit 1; }
 fi
 }
 
@@ -1884,10 +1963,7 @@ if [ -n "$tool" ]; then
       fail "the features harness's window did not appear (mask $mask)"
       kill "$fpid" 2>/dev/null
     fi
-    finish "$fpid"
-    status=$?
-    cat <&"$fout" >>"$feat/harness.log"
-    [ "$status" -eq 0 ] || fail "vask-harness features (mask $mask) exited with $status"
+    finish_harness "$fpid" "$fout" "$feat/harness.log" "vask-harness features (mask $mask)"
     check_log "$feat/harness$mask.err" "vask-harness features (mask $mask)"
   done
   [ "$failed" -eq 0 ] || { cat "$feat/harness.log" >&2; exit 1; }
@@ -2154,14 +2230,7 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
   kpid=$KBD_PID
   exec {kout}<&"${KBD[0]}"
   # Reads the harness's lines until one matches $1; the line is left in kb_last.
-  kb_line() {
-    local line
-    while IFS= read -r -t 60 line <&"$kout"; do
-      echo "$line" >>"$kb/out.log"
-      if grep -q -e "$1" <<<"$line"; then kb_last=$line; return 0; fi
-    done
-    return 1
-  }
+  kb_line() { read_until "$kout" "$kb/out.log" "$1" && kb_last=$last_line; }
   root_of_lower() { "$tool" keyboard "$kb/saved.vsmpproj" | sed -n 's/^zone [^ ]* root \([0-9]*\) .*/\1/p' | head -n 1; }
   if kb_line "^keyboard: ready"; then
     read -r _ _ _ hx hy _ tx ty <<<"$kb_last"
@@ -2191,10 +2260,7 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
     fail "the keyboard harness did not get ready"
     kill "$kpid" 2>/dev/null
   fi
-  finish "$kpid"
-  status=$?
-  cat <&"$kout" >>"$kb/out.log"
-  [ "$status" -eq 0 ] || fail "vask-harness keyboard exited with $status"
+  finish_harness "$kpid" "$kout" "$kb/out.log" "vask-harness keyboard"
   [ -s "$shots/keyboard-moved.png" ] || fail "keyboard-moved.png missing"
   check_log "$kb/err.log" "vask-harness keyboard"
   [ "$failed" -eq 0 ] || { cat "$kb/out.log" "$kb/err.log" >&2; exit 1; }
@@ -2218,14 +2284,7 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
   ipid=$INS_PID
   exec {iout}<&"${INS[0]}"
   # Reads the harness's lines until one matches $1; the line is left in ins_last.
-  ins_line() {
-    local line
-    while IFS= read -r -t 60 line <&"$iout"; do
-      echo "$line" >>"$ip/out.log"
-      if grep -q -e "$1" <<<"$line"; then ins_last=$line; return 0; fi
-    done
-    return 1
-  }
+  ins_line() { read_until "$iout" "$ip/out.log" "$1" && ins_last=$last_line; }
   if ins_line "^instrument: ready"; then
     read -r _ _ _ nx ny _ ux uy <<<"$ins_last"
     iid=$(find_window "$ipid" "^Vask Instrument\$" 60)
@@ -2248,10 +2307,7 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
     fail "the instrument harness did not get ready"
     kill "$ipid" 2>/dev/null
   fi
-  finish "$ipid"
-  status=$?
-  cat <&"$iout" >>"$ip/out.log"
-  [ "$status" -eq 0 ] || fail "vask-harness instrument exited with $status"
+  finish_harness "$ipid" "$iout" "$ip/out.log" "vask-harness instrument"
   [ -s "$shots/harness-instrument.png" ] || fail "harness-instrument.png missing"
   check_log "$ip/err.log" "vask-harness instrument"
   [ "$failed" -eq 0 ] || { cat "$ip/out.log" "$ip/err.log" >&2; exit 1; }
@@ -2269,24 +2325,14 @@ section_simple_edit() {
 if [ -n "$tool" ] && command -v sox >/dev/null; then
   se=$work/simple-edit
   mkdir -p "$se"
-  sox -n -r 44100 -c 1 -b 16 "$se/C4.wav" synth 1.0 sine 262 && sox -n -r 44100 -c 1 -b 16 "$se/G4.wav" synth 1.0 sine 392 ||
-    fail "sox"
-  "$tool" import "$se/two.vsmpproj" --mode single --start-key 48 "$se/C4.wav" >/dev/null &&
-    "$tool" import "$se/two.vsmpproj" --mode single --start-key 60 "$se/G4.wav" >/dev/null || fail "vask-tool import"
+  two_zone_project "$se"
   rm -f "$shots/program-simple-zone-drag.png" "$shots/program-simple-loop-drag.png" "$shots/program-simple-zone-undo.png" \
     "$shots/program-simple-loop-undo.png"
   coproc SED { exec "$harness" simple "$se/two.vsmpproj" 2>"$se/err.log"; }
   spid=$SED_PID
   exec {sout}<&"${SED[0]}"
   # Reads the harness's lines until one matches $1; the line is left in se_last.
-  se_line() {
-    local line
-    while IFS= read -r -t 60 line <&"$sout"; do
-      echo "$line" >>"$se/out.log"
-      if grep -q -e "$1" <<<"$line"; then se_last=$line; return 0; fi
-    done
-    return 1
-  }
+  se_line() { read_until "$sout" "$se/out.log" "$1" && se_last=$last_line; }
   # A left-button drag from ($1, $2) to ($3, $4) in four steps.
   se_drag() {
     timeout 10 xdotool mousemove "$1" "$2" mousedown 1 || fail "xdotool mousedown"
@@ -2323,20 +2369,12 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
     while se_line "^loop: " && [ "$se_last" != "loop: $l0" ]; do :; done
     [ "$se_last" = "loop: $l0" ] || fail "simple page: Ctrl+Z after the loop drag gave '$se_last', not the loop start back at $l0"
     import -window "$sid" "$shots/program-simple-loop-undo.png" || fail "import of the simple page after the loop undo"
-    timeout 10 xdotool windowfocus --sync "$sid" 2>/dev/null || xdotool windowfocus "$sid"
-    xdotool key ctrl+q
-    box=$(box_of "Save Changes" "$spid" 20)
-    if [ -n "$box" ]; then
-      timeout 10 xdotool windowfocus --sync "$box" 2>/dev/null; xdotool key alt+n
-    fi
+    quit_without_saving "$sid" "$spid"
   else
     fail "the simple page harness did not get ready"
     kill "$spid" 2>/dev/null
   fi
-  finish "$spid"
-  status=$?
-  cat <&"$sout" >>"$se/out.log"
-  [ "$status" -eq 0 ] || fail "vask-harness simple exited with $status"
+  finish_harness "$spid" "$sout" "$se/out.log" "vask-harness simple"
   [ -s "$shots/program-simple-zone-drag.png" ] || fail "program-simple-zone-drag.png missing"
   [ -s "$shots/program-simple-loop-drag.png" ] || fail "program-simple-loop-drag.png missing"
   check_log "$se/err.log" "vask-harness simple"
@@ -2353,23 +2391,13 @@ section_simple_selection() {
 if [ -n "$tool" ] && command -v sox >/dev/null; then
   ss=$work/simple-selection
   mkdir -p "$ss"
-  sox -n -r 44100 -c 1 -b 16 "$ss/C4.wav" synth 1.0 sine 262 && sox -n -r 44100 -c 1 -b 16 "$ss/G4.wav" synth 1.0 sine 392 ||
-    fail "sox"
-  "$tool" import "$ss/two.vsmpproj" --mode single --start-key 48 "$ss/C4.wav" >/dev/null &&
-    "$tool" import "$ss/two.vsmpproj" --mode single --start-key 60 "$ss/G4.wav" >/dev/null || fail "vask-tool import"
+  two_zone_project "$ss"
   cp "$ss/two.vsmpproj" "$ss/before.vsmpproj"
   rm -f "$shots/program-simple-selection-menu.png"
   coproc SSEL { exec "$harness" simple "$ss/two.vsmpproj" 2>"$ss/err.log"; }
   sspid=$SSEL_PID
   exec {ssout}<&"${SSEL[0]}"
-  ss_line() {
-    local line
-    while IFS= read -r -t 60 line <&"$ssout"; do
-      echo "$line" >>"$ss/out.log"
-      if grep -q -e "$1" <<<"$line"; then ss_last=$line; return 0; fi
-    done
-    return 1
-  }
+  ss_line() { read_until "$ssout" "$ss/out.log" "$1" && ss_last=$last_line; }
   if ss_line "^simple: ready"; then
     read -r _ _ _ _ _ _ _ _ _ lx ly _ <<<"$ss_last"
     ssid=$(find_window "$sspid" "Vask Sample Editor" 60)
@@ -2417,10 +2445,7 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
     fail "the simple page harness did not get ready for the selection"
     kill "$sspid" 2>/dev/null
   fi
-  finish "$sspid"
-  status=$?
-  cat <&"$ssout" >>"$ss/out.log"
-  [ "$status" -eq 0 ] || fail "vask-harness simple (selection) exited with $status"
+  finish_harness "$sspid" "$ssout" "$ss/out.log" "vask-harness simple (selection)"
   if [ -n "$saved" ]; then
     "$tool" project diff "$ss/before.vsmpproj" "$saved" >"$ss/diff.txt" 2>&1
     [ "$(grep -c '^added stroke' "$ss/diff.txt")" -eq 1 ] ||
@@ -2633,10 +2658,7 @@ PY
       fi
       quit_with_keys "$bid"
     fi
-    finish "$bpid"
-    status=$?
-    cat <&"$bout" >>"$bun/harness.log"
-    [ "$status" -eq 0 ] || fail "vask-harness features (bundle store $s) exited with $status"
+    finish_harness "$bpid" "$bout" "$bun/harness.log" "vask-harness features (bundle store $s)"
     check_log "$bun/harness-$s.err" "vask-harness features (bundle store $s)"
   done
   listing=$(unzip -Z -v "$bundle" 2>&1)
@@ -3036,6 +3058,7 @@ sections=(
   harness:instrument_page harness:simple_edit harness:simple_selection program:sound_library
   features:bundles features:bank_download program:relinking_bundle librarian:full_disk
   program:relink_media
+  editor:simple_keys
 )
 # A group runs in a HOME of its own. Before each section it puts in the configuration file
 # what the sections before that one leave there in a whole run, where it shapes the windows
@@ -3054,6 +3077,7 @@ declare -A window_before=(
   [bank_download]="40 30 1400 1000" [relinking_bundle]="40 30 1400 1000"
   [full_disk]="40 30 1400 1000"
   [relink_media]="40 30 1400 1000"
+  [simple_keys]="40 30 1400 1000"
 )
 # Sets keys of group $1 of the configuration file: set_conf_values GROUP KEY=VALUE...
 set_conf_values() {

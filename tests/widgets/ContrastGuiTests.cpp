@@ -1,12 +1,14 @@
-// The legibility of every text the widgets draw in their enabled states: the contrast of
-// the text colour on the ground it is drawn on, as the widgets come out of construction on
-// the theme. A colour below 4.5:1 (the WCAG ratio for normal text) is drawn as the theme's
+// The legibility of every text the widgets draw in their enabled states, and of the unit spin
+// control's value disabled: the contrast of the text colour on the ground it is drawn on, as
+// the widgets come out of construction on the theme. A colour below 4.5:1 (the WCAG ratio for normal text) is drawn as the theme's
 // nearest one that reaches it; the table shows both, and no drawn text may fall below.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <tuple>
+#include <algorithm>
 #include <vector>
 #include <wx/frame.h>
 #include <wx/panel.h>
@@ -98,6 +100,17 @@ TEST_F(Contrast, EveryEnabledTextReadsOnItsGround)
     pairs.push_back({"unit spin value, normal", middle[kNormal].m_text, middle[kNormal].m_background});
     for (int s : {kHover, kPressed})
         pairs.push_back({std::string("unit spin value, ") + StateName(s), middle[s].m_text, middle[s].m_face});
+    // Disabled, on its own ground and on the one-page editor's value section: dimmed, legible.
+    auto* disabled = new CSpinCtrlCustom;
+    disabled->Create(m_page, wxID_ANY, wxDefaultPosition, wxSize(120, 30), 0);
+    disabled->Enable(false);
+    auto* onPage = new CSpinCtrlCustom;
+    onPage->Create(m_page, wxID_ANY, wxDefaultPosition, wxSize(120, 30), 0);
+    onPage->SetBackgroundColour(CTheme::GetColour(6));
+    onPage->Enable(false);
+    for (CSpinCtrlCustom* spin : {disabled, onPage})
+        pairs.push_back({spin == onPage ? "unit spin value, disabled, page" : "unit spin value, disabled",
+                         spin->GetMiddle()->ValueColour(), spin->GetMiddle()->GetColourSets()[kDisabled].m_background});
     // The level meter's caption and value, on its ground.
     auto* meter = new CVUMeter(m_page, wxID_ANY, wxDefaultPosition, wxSize(60, 200));
     pairs.push_back({"level meter caption and value", CTheme::GetColour(CVUMeter::kCaptionColour),
@@ -128,6 +141,25 @@ TEST_F(Contrast, EveryEnabledTextReadsOnItsGround)
     EXPECT_GT(CountPixels(check->PaintToCache(), label), 3);
     const wxColour caption = CTheme::Readable(CTheme::GetColour(CVUMeter::kCaptionColour), meter->GetColourSets()[kNormal].m_background);
     EXPECT_GT(CountPixels(meter->PaintToCache(), caption), 3);
+
+    // A disabled value looks disabled: its colour lies between the enabled value's and the
+    // ground, nearer the ground, and it is what the segment draws.
+    for (CSpinCtrlCustom* spin : {disabled, onPage}) {
+        SCOPED_TRACE(spin == onPage ? "page" : "own ground");
+        CButtonSegment2* value = spin->GetMiddle();
+        value->SetLabel(wxS("20.0 s"));
+        const wxColour ground = value->GetColourSets()[kDisabled].m_background;
+        const wxColour enabled = CTheme::Readable(value->GetColourSets()[kNormal].m_text, ground);
+        const wxColour dimmed = value->ValueColour();
+        for (const auto& [a, b, c] : {std::tuple{enabled.Red(), ground.Red(), dimmed.Red()},
+                                      std::tuple{enabled.Green(), ground.Green(), dimmed.Green()},
+                                      std::tuple{enabled.Blue(), ground.Blue(), dimmed.Blue()}}) {
+            EXPECT_LE(std::min(a, b), c);
+            EXPECT_GE(std::max(a, b), c);
+        }
+        EXPECT_LT(Ratio(dimmed, ground), Ratio(enabled, ground));
+        EXPECT_GT(CountPixels(value->PaintToCache(), dimmed), 3);
+    }
 }
 
 }  // namespace

@@ -27,16 +27,20 @@ protected:
     TextEditor() { m_frame->Show(); }
     ~TextEditor() override { m_frame->Destroy(); }
 
-    void Key(int keyCode, bool shift = false, bool ctrl = false)
+    // Answers whether the field passed the key on.
+    bool Key(int keyCode, bool shift = false, bool ctrl = false, wxEventType type = wxEVT_CHAR)
     {
-        wxKeyEvent event(wxEVT_CHAR);
+        wxKeyEvent event(type);
         event.SetEventObject(m_text);
         event.m_keyCode = keyCode;
         event.m_uniChar = keyCode < 0x80 ? keyCode : WXK_NONE;
         event.m_shiftDown = shift;
         event.m_controlDown = ctrl;
         m_text->ProcessWindowEvent(event);
+        return event.GetSkipped();
     }
+    // A key as it first reaches the window, before the frame's accelerators.
+    bool HookKey(int keyCode, bool shift = false, bool ctrl = false) { return Key(keyCode, shift, ctrl, wxEVT_CHAR_HOOK); }
     void Click(int x)
     {
         SendMouse(m_text, wxEVT_ENTER_WINDOW, wxPoint(x, 10));
@@ -110,11 +114,54 @@ TEST_F(TextEditor, PasteInsertsAllowedCharactersOnly)
 TEST_F(TextEditor, FocusKeysCallTheHost)
 {
     m_text->SetValue(wxS("name"));
-    for (int key : {WXK_RETURN, WXK_TAB, WXK_ESCAPE, WXK_NUMPAD_ENTER})
-        Key(key);
-    EXPECT_EQ(m_host->m_focusCalls, 4);
+    for (int key : {WXK_RETURN, WXK_ESCAPE, WXK_NUMPAD_ENTER})
+        EXPECT_FALSE(Key(key)) << key;
+    EXPECT_EQ(m_host->m_focusCalls, 3);
+    // Tab goes on to the window's navigation.
+    EXPECT_TRUE(Key(WXK_TAB));
+    EXPECT_EQ(m_host->m_focusCalls, 3);
     EXPECT_EQ(m_text->GetValue(), wxS("name"));
     EXPECT_EQ(m_changes.Count(), 0u);
+}
+
+// The editing keys are the field's before the frame's accelerators see them (Ctrl+A there
+// selects every zone); other keys, the characters and the keys that end the editing (they
+// come back as characters) pass on.
+TEST_F(TextEditor, EditingKeysAreTakenBeforeTheFramesAccelerators)
+{
+    m_text->SetValue(wxS("Grand"));
+    m_text->SetCaret(2);
+    struct SCase {
+        int key;
+        bool shift;
+        bool ctrl;
+        bool passed;
+        int caret;
+        const char* selected;
+    };
+    const SCase cases[] = {
+        {'A', false, true, false, 2, "Grand"},      {WXK_HOME, false, false, false, 0, ""},
+        {WXK_END, true, false, false, 5, "Grand"},  {WXK_END, false, false, false, 5, ""},
+        {WXK_HOME, true, false, false, 0, "Grand"}, {WXK_END, false, false, false, 5, ""},
+        {WXK_LEFT, true, false, false, 4, "d"},
+        {'S', false, true, true, 4, "d"},           {WXK_TAB, false, false, true, 4, "d"},
+        {WXK_TAB, true, false, true, 4, "d"},       {'a', false, false, true, 4, "d"},
+        {WXK_F1, false, false, true, 4, "d"},       {WXK_RETURN, false, false, true, 4, "d"},
+        {WXK_ESCAPE, false, false, true, 4, "d"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.key << (c.shift ? " shift" : "") << (c.ctrl ? " ctrl" : ""));
+        EXPECT_EQ(HookKey(c.key, c.shift, c.ctrl), c.passed);
+        EXPECT_EQ(m_text->GetModel().GetCaret(), c.caret);
+        EXPECT_EQ(m_text->GetSelectedText(), c.selected);
+    }
+    EXPECT_EQ(m_text->GetValue(), wxS("Grand"));
+    // Backspace and Delete edit once, in the hook.
+    EXPECT_FALSE(HookKey(WXK_BACK));
+    EXPECT_FALSE(HookKey(WXK_HOME));
+    EXPECT_FALSE(HookKey(WXK_DELETE));
+    EXPECT_EQ(m_text->GetValue(), wxS("ran"));
+    EXPECT_EQ(m_changes.Count(), 2u);
 }
 
 TEST_F(TextEditor, ClicksPlaceTheCaret)

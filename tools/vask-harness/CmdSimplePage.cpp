@@ -3,10 +3,13 @@
 // X Y START" (screen points of that zone's header on the page's keyboard, of the same row two
 // keys to the right and of the graph's loop-region handle, and the loop start in frames) once
 // the keyboard has painted and the graph shows the loop, then "simple: focus CLASS" (the window
-// holding the keyboard focus). Then, after each project change,
+// holding the keyboard focus) and "simple: fields name X Y xfade X Y" (screen points of the
+// instrument-name field and of the X-FADE value). Then, after each project change,
 // "roots: ROOTS" when the zones' root keys changed and "loop: START" when the focused
 // stroke's loop start changed; "keyboard: released" once the keyboard has handled a button
-// release. Everything else is the program's own: Ctrl+Z undoes, Ctrl+Q quits.
+// release; "focus: WHAT" when the keyboard focus moved (the page's name, category, audio-file
+// or X-FADE field by that name, else the window's class) and "xfade: TEXT" when the X-FADE
+// field shows another value. Everything else is the program's own: Ctrl+Z undoes, Ctrl+Q quits.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -37,6 +40,9 @@
 #include "tools/vask-harness/Command.h"
 #include "tools/vask-harness/HarnessApp.h"
 #include "tools/vask-harness/ZoneRoots.h"
+#include "widgets/Combo.h"
+#include "widgets/SpinCtrlCustom.h"
+#include "widgets/TextCtrl.h"
 
 namespace {
 
@@ -147,6 +153,7 @@ public:
     {
         if (m_ready) {
             g_printer.Follow();
+            PrintFieldChanges();
             return;
         }
         CTabSimple* page = Page();
@@ -201,10 +208,51 @@ public:
                     loop.y, LoopStart(*project));
         if (const wxWindow* focus = wxWindow::FindFocus())
             std::printf("simple: focus %s\n", wxString(focus->GetClassInfo()->GetClassName()).utf8_str().data());
+        const auto centre = [](const wxWindow* window) {
+            const wxRect r = window->GetScreenRect();
+            return wxPoint(r.x + r.width / 2, r.y + r.height / 2);
+        };
+        const wxPoint name = centre(page->Controls().m_editName);
+        const wxPoint xfade = centre(page->Controls().m_spinLoopXFade->GetMiddle());
+        std::printf("simple: fields name %d %d xfade %d %d\n", name.x, name.y, xfade.x, xfade.y);
         std::fflush(stdout);
+        m_focus = FocusName(*page);
+        m_xfade = page->Controls().m_spinLoopXFade->FormatValue().utf8_string();
     }
 
 private:
+    // The focused window: a few of the page's fields by name, else its class.
+    static std::string FocusName(const CTabSimple& page)
+    {
+        const wxWindow* focus = wxWindow::FindFocus();
+        if (!focus)
+            return "none";
+        const TabSimple::SPageControls& c = page.Controls();
+        const std::pair<const char*, const wxWindow*> fields[] = {
+            {"name", c.m_editName}, {"category", c.m_comboCategory}, {"audio-file", c.m_comboWavFile},
+            {"x-fade", c.m_spinLoopXFade->GetMiddle()}};
+        for (const auto& [what, window] : fields)
+            if (window == focus)
+                return what;
+        return wxString(focus->GetClassInfo()->GetClassName()).utf8_string();
+    }
+
+    void PrintFieldChanges()
+    {
+        const CTabSimple* page = Page();
+        if (!page)
+            return;
+        if (std::string focus = FocusName(*page); focus != m_focus) {
+            m_focus = focus;
+            std::printf("focus: %s\n", focus.c_str());
+        }
+        if (std::string xfade = page->Controls().m_spinLoopXFade->FormatValue().utf8_string(); xfade != m_xfade) {
+            m_xfade = xfade;
+            std::printf("xfade: %s\n", xfade.c_str());
+        }
+        std::fflush(stdout);
+    }
+
     void Prepare(CTabSimple& page, Project::CProject& project)
     {
         int lowest = 127;
@@ -224,6 +272,8 @@ private:
     }
 
     bool m_ready = false;
+    std::string m_focus;
+    std::string m_xfade;
     int m_lowest = -1;
     wxPoint m_grip{-1, -1};
     int m_steady = 0;

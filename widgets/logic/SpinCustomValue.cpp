@@ -54,7 +54,7 @@ wxString CSpinCustomValue::FormatValue(int unitKind, double value, bool noValue,
     const wxString suffix = noValue ? wxS(" *") : wxS("");
     switch (unitKind) {
     case kMilliseconds:
-        if (value <= 1000.0)
+        if (ShownUnitFactor(unitKind, value) == 1.0)
             return wxString::Format(wxS("%d ms%s"), RoundHalfUp(value), suffix);
         return wxString::Format(wxS("%.1f s%s"), value / 1000.0, suffix);
     case kSeconds:
@@ -72,6 +72,11 @@ wxString CSpinCustomValue::FormatValue(int unitKind, double value, bool noValue,
     default:
         return wxString::Format(wxS("%d%s"), RoundHalfUp(value), suffix);
     }
+}
+
+double CSpinCustomValue::ShownUnitFactor(int unitKind, double value)
+{
+    return unitKind == kMilliseconds && value > 1000.0 ? 1000.0 : 1.0;
 }
 
 double CSpinCustomValue::GetStep() const

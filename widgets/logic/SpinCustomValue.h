@@ -29,6 +29,9 @@ public:
     // with the suffix " *" for no value (never for a note name).
     wxString FormatValue() const;
     static wxString FormatValue(int unitKind, double value, bool noValue, int markMode);
+    // How many of the value's units one unit of the shown text stands for: 1000 for
+    // milliseconds above 1000, which show as seconds; else 1.
+    static double ShownUnitFactor(int unitKind, double value);
     // In milliseconds a ladder by the value (5, 25, 50, 100, 500, 1000); else m_step.
     double GetStep() const;
     // One step onto the step grid, rounding half away from zero, clamped, leaving the

@@ -24,10 +24,7 @@ wxString CSpinTextEntry::EditText(const CSpinCustomValue& value)
 {
     if (value.m_noValue)
         return wxString();
-    // Milliseconds are typed as milliseconds even where the display shows seconds.
-    if (value.m_unitKind == CSpinCustomValue::kMilliseconds)
-        return wxString::Format(wxS("%.0f"), std::floor(value.m_value + 0.5));
-    // Otherwise the number the display shows, without its unit.
+    // The number the display shows, without its unit.
     const wxString shown = CSpinCustomValue::FormatValue(value.m_unitKind, value.m_value, false, value.m_markMode);
     return value.m_unitKind == CSpinCustomValue::kNote ? shown : shown.BeforeFirst(' ');
 }
@@ -35,7 +32,8 @@ wxString CSpinTextEntry::EditText(const CSpinCustomValue& value)
 void CSpinTextEntry::Begin(const CSpinCustomValue& value)
 {
     m_unitKind = value.m_unitKind;
-    m_negativeAllowed = value.m_min < 0.0;
+    // A field without a value shows no unit: its number is typed in the value's own unit.
+    m_unitFactor = value.m_noValue ? 1.0 : CSpinCustomValue::ShownUnitFactor(value.m_unitKind, value.m_value);
     m_start = EditText(value);
     m_model.SetValue(m_start);
     m_model.SelectAll();
@@ -49,8 +47,10 @@ bool CSpinTextEntry::Accepts(int c) const
         return true;
     if (m_unitKind == CSpinCustomValue::kNote)
         return wxString("ABCDEFGabcdefg#-").Find(wxUniChar(c)) != wxNOT_FOUND;
+    // Also where the range has no negative values: the owner clamps what is typed to the
+    // nearer limit, so "-5" must not be read as 5.
     if (c == '-')
-        return m_negativeAllowed;
+        return true;
     if (c == '.' || c == ',')
         return HasDecimals(m_unitKind);
     return false;
@@ -73,29 +73,21 @@ CSpinTextEntry::SResult CSpinTextEntry::HandleKey(const SKeyPress& key)
         return {};
     const int code = key.m_keyCode;
     const int length = static_cast<int>(m_model.GetValue().length());
-    // Home and End move the caret; with Shift they select from where the caret was.
-    const auto moveTo = [&](int target) {
-        if (key.m_shift) {
-            const int from = m_model.HasSelection() ? m_model.GetAnchor() : m_model.GetCaret();
-            m_model.SetSelection(from, target);
-        } else {
-            m_model.ClearSelection();
-        }
-        m_model.SetCaret(target);
-        return SResult{kHandled, 0};
-    };
     switch (code) {
     case WXK_BACK:
         return {m_model.DeleteBackward() ? kEdited : kHandled, 0};
     case WXK_DELETE:
     case WXK_NUMPAD_DELETE:
         return {m_model.DeleteForward() ? kEdited : kHandled, 0};
+    // Home and End move the caret; with Shift they select from where the caret was.
     case WXK_HOME:
     case WXK_NUMPAD_HOME:
-        return moveTo(0);
+        m_model.MoveCaretTo(0, key.m_shift);
+        return {kHandled, 0};
     case WXK_END:
     case WXK_NUMPAD_END:
-        return moveTo(length);
+        m_model.MoveCaretTo(length, key.m_shift);
+        return {kHandled, 0};
     case WXK_LEFT:
     case WXK_RIGHT:
     case WXK_NUMPAD_LEFT:
@@ -104,8 +96,9 @@ CSpinTextEntry::SResult CSpinTextEntry::HandleKey(const SKeyPress& key)
         if (key.m_shift)
             m_model.ExtendSelection(right);
         else if (m_model.HasSelection())
-            moveTo(right ? std::max(m_model.GetAnchor(), m_model.GetEnd())
-                         : std::min(m_model.GetAnchor(), m_model.GetEnd()));
+            m_model.MoveCaretTo(right ? std::max(m_model.GetAnchor(), m_model.GetEnd())
+                                      : std::min(m_model.GetAnchor(), m_model.GetEnd()),
+                                false);
         else
             m_model.MoveCaret(right);
         return {kHandled, 0};
@@ -153,7 +146,7 @@ std::optional<double> CSpinTextEntry::Parse() const
     double value = 0.0;
     if (!text.ToCDouble(&value) || !std::isfinite(value))
         return std::nullopt;
-    return value;
+    return value * m_unitFactor;
 }
 
 }  // namespace Widgets

@@ -26,7 +26,8 @@ public:
     // Steps of one PageUp or PageDown.
     static constexpr int kPageSteps = 10;
 
-    // The value's number as typed ("-12", "1.5", "C#4"); empty for no value.
+    // The number the value shows, without its unit ("-12", "1.5" for "1.5 s", "C#4"); empty
+    // for no value.
     static wxString EditText(const CSpinCustomValue& value);
 
     // Starts over from the value, the whole text selected.
@@ -40,7 +41,8 @@ public:
     SResult HandleKey(const SKeyPress& key);
     // A typed character; one the value's kind cannot hold is refused (kHandled).
     SResult HandleChar(int character);
-    // The typed value in the control's unit, when the text reads as one.
+    // The typed value in the control's unit, when the text reads as one. The text is read in
+    // the unit the field showed when typing began (seconds for "20.0 s" of a millisecond value).
     std::optional<double> Parse() const;
 
     const CTextEditModel& GetModel() const { return m_model; }
@@ -52,7 +54,8 @@ private:
     CTextEditModel m_model;
     wxString m_start;
     int m_unitKind = CSpinCustomValue::kPlain;
-    bool m_negativeAllowed = false;
+    // The control's units per unit of the typed text.
+    double m_unitFactor = 1.0;
     bool m_active = false;
 };
 

@@ -35,6 +35,11 @@ bool CTextEditModel::IsAllowed(int character)
     return std::binary_search(sorted.begin(), sorted.end(), static_cast<char>(character));
 }
 
+bool CTextEditModel::IsFocusKey(int keyCode)
+{
+    return keyCode == kKeyReturn || keyCode == kKeyEscape || keyCode == kKeyPadEnter;
+}
+
 void CTextEditModel::SetMeasure(MeasureFn measure)
 {
     m_measure = std::move(measure);
@@ -118,6 +123,17 @@ int CTextEditModel::ExtendSelection(bool right)
     SetSelection(m_selection ? m_anchor : m_caret, target);
     PlaceCaret(target);
     return m_caretX;
+}
+
+void CTextEditModel::MoveCaretTo(int target, bool extend)
+{
+    if (target < 0 || target > int(m_text.length()))
+        return;
+    if (extend)
+        SetSelection(m_selection ? m_anchor : m_caret, target);
+    else
+        ClearSelection();
+    PlaceCaret(target);
 }
 
 void CTextEditModel::SetSelection(int anchor, int end)
@@ -240,6 +256,7 @@ CTextEditModel::SKeyResult CTextEditModel::HandleKey(const SKeyPress& key, Kivo:
                                                      const std::function<void()>& onPasted)
 {
     SKeyResult result;
+    result.m_used = true;
     const int code = key.m_keyCode;
     const auto ctrlKey = [&](int control, int letter) { return code == control || (code == letter && key.m_ctrl); };
     if (IsAllowed(key.m_uniChar) && !key.m_ctrl) {
@@ -248,10 +265,12 @@ CTextEditModel::SKeyResult CTextEditModel::HandleKey(const SKeyPress& key, Kivo:
         result.m_textChanged = DeleteForward();
     } else if (code == kKeyBackspace) {
         result.m_textChanged = DeleteBackward();
-    } else if (code == kKeyTab || code == kKeyReturn || code == kKeyEscape || code == kKeyPadEnter) {
+    } else if (IsFocusKey(code)) {
         result.m_focusPage = true;
     } else if (code == kKeyLeft || code == kKeyRight) {
         MoveLeftRight(key);
+    } else if (code == kKeyHome || code == kKeyPadHome || code == kKeyEnd || code == kKeyPadEnd) {
+        MoveCaretTo(code == kKeyHome || code == kKeyPadHome ? 0 : int(m_text.length()), key.m_shift);
     } else if (code == kKeyUp && key.m_shift) {
         SelectAll();
     } else if (ctrlKey(kKeyCtrlA, 'A')) {
@@ -262,6 +281,8 @@ CTextEditModel::SKeyResult CTextEditModel::HandleKey(const SKeyPress& key, Kivo:
         result.m_textChanged = Cut(clipboard);
     } else if (ctrlKey(kKeyCtrlV, 'V')) {
         Paste(clipboard, onPasted);
+    } else {
+        result.m_used = false;
     }
     return result;
 }

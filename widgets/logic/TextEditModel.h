@@ -40,15 +40,20 @@ public:
         kKeyCtrlX = 24,
         kKeyEscape = 27,
         kKeyDelete = 127,
+        kKeyEnd = 312,
+        kKeyHome = 313,
         kKeyLeft = 314,
         kKeyUp = 315,
         kKeyRight = 316,
-        kKeyPadEnter = 370
+        kKeyPadEnter = 370,
+        kKeyPadHome = 375,
+        kKeyPadEnd = 382
     };
 
     struct SKeyResult {
         bool m_textChanged = false;  // post one change notice
         bool m_focusPage = false;    // the key hands the focus to the current page
+        bool m_used = false;         // a row of the key table applied
     };
 
     // The widths of the text's first 1, 2, ... n characters, in pixels.
@@ -57,6 +62,8 @@ public:
     CTextEditModel();
 
     static bool IsAllowed(int character);
+    // Return, Escape and keypad Enter: keys that end the editing.
+    static bool IsFocusKey(int keyCode);
 
     // Until set, every character is 0 pixels wide.
     void SetMeasure(MeasureFn measure);
@@ -81,6 +88,9 @@ public:
     int MoveCaret(bool right);
     // The Shift+Left / Shift+Right rule; the new caret x or -1.
     int ExtendSelection(bool right);
+    // The caret to target (ignored past the end); with extend, the selection runs from its
+    // anchor (from the caret without one) to target, else it is cleared.
+    void MoveCaretTo(int target, bool extend);
     // Deletes an active selection, then inserts at the caret below the cap (any
     // character); answers whether it inserted.
     bool InsertChar(wxUniChar character);
@@ -101,7 +111,7 @@ public:
     void Paste(Kivo::IClipboard& clipboard, const std::function<void()>& onInsert);
 
     // One row of the key table, the first that applies. A paste reports its characters
-    // through onPasted, not in the result.
+    // through onPasted, not in the result. Tab is no key of the field: it moves the focus on.
     SKeyResult HandleKey(const SKeyPress& key, Kivo::IClipboard& clipboard, const std::function<void()>& onPasted);
 
     // Text margin + width of the first n characters.

@@ -108,4 +108,65 @@ int CThemeColours::NearestLegible(const SRgba& text, const SRgba& ground, double
     return best;
 }
 
+SRgba CThemeColours::Mix(const SRgba& a, const SRgba& b, double t)
+{
+    const auto channel = [t](uint8_t x, uint8_t y) {
+        return static_cast<uint8_t>(std::clamp(std::lround(x + (y - x) * t), 0L, 255L));
+    };
+    return {channel(a.m_r, b.m_r), channel(a.m_g, b.m_g), channel(a.m_b, b.m_b), 255};
+}
+
+SRgba CThemeColours::Dim(const SRgba& text, const SRgba& ground, double minimum)
+{
+    if (Contrast(text, ground) < minimum)
+        return {text.m_r, text.m_g, text.m_b, 255};
+    // Along the mix toward the ground the contrast falls steadily: halving the interval finds
+    // the last mix that still reaches minimum.
+    double good = 0.0;
+    double bad = 1.0;
+    for (int i = 0; i < 24; ++i) {
+        const double t = (good + bad) / 2.0;
+        (Contrast(Mix(text, ground, t), ground) >= minimum ? good : bad) = t;
+    }
+    return Mix(text, ground, good);
+}
+
+SRgba CThemeColours::Lift(const SRgba& text, const SRgba& ground, double minimum)
+{
+    if (Contrast(text, ground) >= minimum)
+        return {text.m_r, text.m_g, text.m_b, 255};
+    const SRgba black{0, 0, 0, 255};
+    const SRgba white{255, 255, 255, 255};
+    const double groundLuminance = Luminance(ground);
+    // Away from the ground on the text's own side first; else across the ground's luminance
+    // to the other side.
+    const bool darker = Luminance(text) < groundLuminance;
+    for (const bool towardWhite : {!darker, darker}) {
+        const SRgba extreme = towardWhite ? white : black;
+        if (Contrast(extreme, ground) < minimum)
+            continue;
+        // Along the mix the luminance moves steadily toward the extreme's: past the point
+        // where it crosses the ground's, the contrast only grows.
+        double from = 0.0;
+        if (towardWhite == darker) {
+            double below = 0.0;
+            double above = 1.0;
+            for (int i = 0; i < 24; ++i) {
+                const double t = (below + above) / 2.0;
+                const bool crossed = (Luminance(Mix(text, extreme, t)) > groundLuminance) == towardWhite;
+                (crossed ? above : below) = t;
+            }
+            from = above;
+        }
+        double bad = from;
+        double good = 1.0;
+        for (int i = 0; i < 24; ++i) {
+            const double t = (bad + good) / 2.0;
+            (Contrast(Mix(text, extreme, t), ground) >= minimum ? good : bad) = t;
+        }
+        return Mix(text, extreme, good);
+    }
+    return Contrast(white, ground) >= Contrast(black, ground) ? white : black;
+}
+
 }  // namespace Widgets

@@ -31,6 +31,16 @@ public:
     // The entry nearest to text (by the channels' squared distance) whose contrast on ground
     // reaches minimum; the lowest index among equals; -1 when none does.
     static int NearestLegible(const SRgba& text, const SRgba& ground, double minimum);
+    // a and b mixed channel by channel, rounded: t = 0 gives a, t = 1 gives b; alpha 255.
+    static SRgba Mix(const SRgba& a, const SRgba& b, double t);
+    // A dimmed text that stays legible: text mixed toward ground as far as it still reaches
+    // minimum on ground. Text below minimum comes back as it is.
+    static SRgba Dim(const SRgba& text, const SRgba& ground, double minimum);
+    // text mixed toward white or black only as far as it takes to reach minimum on ground, so
+    // that it keeps something of its hue: away from the ground on its own side, or across the
+    // ground to the other side when its own side cannot reach minimum. Text that reaches it
+    // comes back as it is; when no mix can, the extreme with the stronger contrast.
+    static SRgba Lift(const SRgba& text, const SRgba& ground, double minimum);
 };
 
 }  // namespace Widgets

@@ -90,32 +90,60 @@ void ApplyPartStyle(wxDC& dc, const wxBrush& brush, const wxPen& pen, int mode, 
     dc.SetBrush(b.IsOk() ? b : *wxTRANSPARENT_BRUSH);
 }
 
+namespace {
+
+// Where a region's body lies: its area (the labelled strip above rect for the labelled kinds,
+// else rect), its left edge and width, top and height, and the triangles' inset.
+struct SRegionGeometry {
+    wxRect area;
+    int left = 0;
+    int w = 0;
+    int y = 0;
+    int h = 0;
+    int s = 0;
+    int h2 = 0;
+};
+
+SRegionGeometry RegionGeometry(const CElement& element, const wxRect& rect)
+{
+    SRegionGeometry g;
+    g.area = rect;
+    if (CElement::IsLabelledRegion(element.GetType())) {
+        const int strip = Scaled(20);
+        g.area = wxRect(rect.x, rect.y - strip, rect.width, strip);
+    }
+    g.left = element.GetLeftPixel();
+    g.w = std::max(2, element.GetRightPixel() - g.left);
+    g.y = g.area.y;
+    g.h = g.area.height;
+    if (Kivo::GetGuiScale() > 1.0)
+        g.h += 1;
+    g.s = Scaled(2);
+    g.h2 = g.h - g.s;
+    return g;
+}
+
+}  // namespace
+
 void DrawRegion(CElement& element, wxDC& dc, int row, const wxRect& rect)
 {
     if (!element.IsVisible())
         return;
-    wxRect area = rect;
-    if (CElement::IsLabelledRegion(element.GetType())) {
-        const int strip = Scaled(20);
-        area = wxRect(rect.x, rect.y - strip, rect.width, strip);
-    }
-    wxDCClipper clip(dc, area);
+    const SRegionGeometry g = RegionGeometry(element, rect);
+    wxDCClipper clip(dc, g.area);
     CElementPart& part = element.GetPart(1);
     if (!part.IsVisible())
         return;
-    part.m_drawnRects[size_t(std::clamp(row, 0, 1))] = FromWx(area);
-    const int left = element.GetLeftPixel();
-    const int w = std::max(2, element.GetRightPixel() - left);
-    const int y = area.y;
-    int h = area.height;
+    part.m_drawnRects[size_t(std::clamp(row, 0, 1))] = FromWx(g.area);
     CLogicScope logic(dc, part.m_logicalFunction);
     ApplyStyle(dc, part, 1.2);
-    if (w <= 0 || h <= 0)
+    if (g.w <= 0 || g.area.height <= 0)
         return;
-    if (Kivo::GetGuiScale() > 1.0)
-        h += 1;
-    const int s = Scaled(2);
-    const int h2 = h - s;
+    const int left = g.left;
+    const int w = g.w;
+    const int y = g.y;
+    const int s = g.s;
+    const int h2 = g.h2;
     switch (element.GetType()) {
     case 7:
         break;
@@ -126,9 +154,56 @@ void DrawRegion(CElement& element, wxDC& dc, int row, const wxRect& rect)
         DrawTriangle(dc, {{left, y}, {left, y + h2}, {left + w, y + h2}, {left, y}});
         break;
     default:
-        dc.DrawRectangle(left, y, w, h);
+        dc.DrawRectangle(left, y, w, g.h);
         break;
     }
+}
+
+bool RegionBody(const CElement& element, const wxRect& rect, const wxColour& background, wxRegion& body,
+                wxColour& fill)
+{
+    const CElementPart& part = element.GetPart(1);
+    if (!element.IsVisible() || !part.IsVisible() || element.GetType() == 7 ||
+        part.m_logicalFunction == kLogicInvert)
+        return false;
+    const wxBrush brush = GuiColours::ToBrush(part.m_brush);
+    if (!brush.IsOk() || brush.IsTransparent())
+        return false;
+    const SRegionGeometry g = RegionGeometry(element, rect);
+    if (g.w <= 0 || g.area.height <= 0)
+        return false;
+    const int left = g.left;
+    const int y = g.y;
+    switch (element.GetType()) {
+    case 6: {
+        const wxPoint points[] = {{left, y + g.h2}, {left + g.w - g.s, y + g.h2}, {left + g.w - g.s, y}};
+        body = wxRegion(3, points);
+        break;
+    }
+    case 11: {
+        const wxPoint points[] = {{left, y}, {left, y + g.h2}, {left + g.w, y + g.h2}};
+        body = wxRegion(3, points);
+        break;
+    }
+    default:
+        body = wxRegion(wxRect(left, y, g.w, g.h));
+        break;
+    }
+    body.Intersect(g.area);
+    if (body.IsEmpty())
+        return false;
+    // As ApplyPartStyle paints it: the hot part lightened, a dimmed one half over the ground.
+    fill = brush.GetColour();
+    const int mode = PartStyleMode(part);
+    if (mode == 1)
+        fill = Widgets::CTheme::Lighten(fill, 1.2);
+    const double alpha = mode == 2 ? 127.0 / 255.0 : fill.Alpha() / 255.0;
+    const auto mix = [alpha](unsigned char a, unsigned char b) {
+        return static_cast<unsigned char>(std::lround(a * alpha + b * (1.0 - alpha)));
+    };
+    fill = wxColour(mix(fill.Red(), background.Red()), mix(fill.Green(), background.Green()),
+                    mix(fill.Blue(), background.Blue()));
+    return true;
 }
 
 void DrawRange(CElement& element, wxDC& dc, int row, const wxRect& rect, const wxRect& excluded)

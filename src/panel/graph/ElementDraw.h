@@ -8,6 +8,7 @@
 #include <wx/dc.h>
 #include <wx/gdicmn.h>
 #include <wx/pen.h>
+#include <wx/region.h>
 
 #include "src/panel/graph/core/PlotElement.h"
 
@@ -19,6 +20,11 @@ int PartStyleMode(const CElementPart& part);
 void ApplyPartStyle(wxDC& dc, const wxBrush& brush, const wxPen& pen, int mode, double factor);
 
 void DrawRegion(CElement& element, wxDC& dc, int row, const wxRect& rect);
+// The part of the area that DrawRegion fills for the element (rect, or the labelled strip
+// above it) and the colour it shows there over background; false for an element without a
+// filled body (hidden, transparent, drawn inverted).
+bool RegionBody(const CElement& element, const wxRect& rect, const wxColour& background, wxRegion& body,
+                wxColour& fill);
 void DrawRange(CElement& element, wxDC& dc, int row, const wxRect& rect, const wxRect& excluded);
 void DrawMarkers(CElement& element, wxDC& dc, const wxRect& rect);
 // within: the plot's rectangle, which the box is kept inside when it fits (empty: anywhere).

@@ -13,9 +13,6 @@ namespace {
 
 wxColour Grey() { return GuiColours::ToColour(GuiColours::NamedColour(14)); }
 
-// The grey where it reads on ground, else the theme's nearest colour that does.
-wxColour TextColour(const wxColour& ground) { return ground.IsOk() ? Widgets::CTheme::Readable(Grey(), ground) : Grey(); }
-
 // The full-height and full-width line pens, made on first use (a thread-safe static).
 const wxPen& TimeLinePen()
 {
@@ -35,7 +32,34 @@ const wxFont& DefaultFont()
     return theme && theme->GetDefaultFont() ? *theme->GetDefaultFont() : *wxNORMAL_FONT;
 }
 
+// Clips dc to a region (device coordinates) while it lives; the clipping box before comes back.
+class CRegionClip {
+public:
+    CRegionClip(wxDC& dc, const wxRegion& region) : m_dc(dc), m_restore(dc.GetClippingBox(m_old))
+    {
+        dc.SetDeviceClippingRegion(region);
+    }
+    ~CRegionClip()
+    {
+        m_dc.DestroyClippingRegion();
+        if (m_restore)
+            m_dc.SetClippingRegion(m_old);
+    }
+    CRegionClip(const CRegionClip&) = delete;
+    CRegionClip& operator=(const CRegionClip&) = delete;
+
+private:
+    wxDC& m_dc;
+    wxRect m_old;
+    bool m_restore;
+};
+
 }  // namespace
+
+wxColour CTimeGridLine::LabelColour(const wxColour& ground)
+{
+    return ground.IsOk() ? Widgets::CTheme::Readable(Grey(), ground) : Grey();
+}
 
 void CTimeGridLine::DrawLine(wxDC& dc, const wxRect& rect) const
 {
@@ -45,13 +69,21 @@ void CTimeGridLine::DrawLine(wxDC& dc, const wxRect& rect) const
     dc.DrawLine(m_pixel, rect.y, m_pixel, rect.y + rect.height);
 }
 
-void CTimeGridLine::DrawLabel(wxDC& dc, const wxRect& rect, const wxColour& ground) const
+void CTimeGridLine::DrawLabel(wxDC& dc, const wxRect& rect, const wxColour& ground, const wxRegion* within) const
 {
     if (m_kind == 0) {
-        wxDCClipper clip(dc, rect);
+        wxRegion area(rect);
+        if (within)
+            area.Intersect(*within);
+        if (area.IsEmpty())
+            return;
+        // The plot's contexts move their origin at most; they do not scale.
+        area.Offset(dc.LogicalToDevice(wxPoint(0, 0)));
+        // The region itself: the toolkit's clipper object would clip to its bounding box.
+        CRegionClip clip(dc, area);
         const double scale = Kivo::GetGuiScale();
         dc.SetFont(DefaultFont());
-        dc.SetTextForeground(TextColour(ground));
+        dc.SetTextForeground(CTimeGridLine::LabelColour(ground));
         // A label that would be cut at the right edge is left out; its tick stays.
         const int x = TruncToInt(m_pixel + 5 * scale);
         if (x + dc.GetTextExtent(m_label).x <= rect.x + rect.width)
@@ -61,7 +93,7 @@ void CTimeGridLine::DrawLabel(wxDC& dc, const wxRect& rect, const wxColour& grou
     } else if (m_kind == 2) {
         dc.SetFont(DefaultFont());
         const wxColour saved = dc.GetTextForeground();
-        dc.SetTextForeground(TextColour(ground));
+        dc.SetTextForeground(CTimeGridLine::LabelColour(ground));
         const wxSize text = dc.GetTextExtent(m_label);
         dc.DrawText(m_label, m_pixel - text.x - 2, rect.y + rect.height - text.y - 1);
         dc.SetTextForeground(saved);
@@ -73,7 +105,7 @@ void CAmplitudeGridLine::Draw(wxDC& dc, const wxRect& rect, const wxColour& grou
     dc.SetPen(AmplitudeLinePen());
     dc.DrawLine(rect.x, m_pixel, rect.x + rect.width, m_pixel);
     dc.SetFont(DefaultFont());
-    dc.SetTextForeground(TextColour(ground));
+    dc.SetTextForeground(CTimeGridLine::LabelColour(ground));
     const wxSize text = dc.GetTextExtent(m_label);
     dc.DrawText(m_label, rect.x - text.x - 5, m_pixel - text.y / 2);
 }

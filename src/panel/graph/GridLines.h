@@ -7,6 +7,7 @@
 #include <wx/colour.h>
 #include <wx/dc.h>
 #include <wx/gdicmn.h>
+#include <wx/region.h>
 #include <wx/string.h>
 
 #include "src/panel/graph/core/PlotHost.h"
@@ -22,8 +23,13 @@ public:
     void UpdatePixel(const IHost& host) { m_pixel = host.FrameToPixel(m_frame); }
     void DrawLine(wxDC& dc, const wxRect& rect) const;
     // ground: the colour under the label's text, which is drawn to read on it; none keeps
-    // the grid's grey.
-    void DrawLabel(wxDC& dc, const wxRect& rect, const wxColour& ground = wxNullColour) const;
+    // the grid's grey. The label is clipped to rect, and to within when given (the part of
+    // rect that has that ground).
+    void DrawLabel(wxDC& dc, const wxRect& rect, const wxColour& ground = wxNullColour,
+                   const wxRegion* within = nullptr) const;
+    // The grid's grey where it reads on ground, else the theme's nearest colour that does;
+    // the grey itself without a ground.
+    static wxColour LabelColour(const wxColour& ground);
 
     int GetKind() const { return m_kind; }
     int32_t GetFrame() const { return m_frame; }

@@ -168,6 +168,10 @@ private:
     void DrawAll(wxDC& dc);
     void DrawChannel(wxDC& dc, int channel);
     void DrawElementBodies(wxDC& dc, int channel, const wxRect& r);
+    // The elements whose bodies DrawElementBodies draws, the grabbed one last.
+    std::vector<Plot::CElement*> BodyElements() const;
+    // The time labels in the band above the last channel r, each on the ground under it.
+    void DrawTimeLabels(wxDC& dc, const wxRect& r, const wxRect& band, bool bodies);
     void DrawRanges(wxDC& dc, int channel, const wxRect& r, bool captions);
     void DrawCurves(wxDC& dc, int channel, const wxRect& r);
     void PrepareCurves();

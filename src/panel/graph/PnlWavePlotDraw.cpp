@@ -2,8 +2,11 @@
 // bodies, labelled ranges, labels, curves with their coloured segments, the hover line,
 // element decorations, the side captions and the decorator.
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include <wx/dc.h>
+#include <wx/region.h>
 
 #include "kivo/app/GuiHost.h"
 #include "src/framework/NoteNames.h"
@@ -92,20 +95,16 @@ void CPnlWavePlot::DrawChannel(wxDC& dc, int channel)
         return;
     }
     const bool hasData = m_model.FirstCurveHasData();
+    const bool bodies = hasData && m_model.GetElementsVisible();
     if (hasData) {
         Plot::DrawNoDataAreas(*m_model.GetCurves().front().curve, dc, r);
-        if (m_model.GetElementsVisible())
+        if (bodies)
             DrawElementBodies(dc, channel, r);
     }
-    if (!m_model.IsRecordingState() && hasData && m_model.GetElementsVisible())
+    if (!m_model.IsRecordingState() && bodies)
         DrawRanges(dc, channel, r, false);
-    if (last) {
-        for (const auto& label : m_model.GetTimeLabels()) {
-            Plot::CTimeGridLine line(0, label.frame, label.text);
-            line.UpdatePixel(*this);
-            line.DrawLabel(dc, bandRect, m_background);
-        }
-    }
+    if (last)
+        DrawTimeLabels(dc, r, bandRect, bodies);
     if (m_model.GetTimeLabelsVisible()) {
         wxDCClipper clip(dc, r);
         for (const auto& label : m_model.GetTimeLabels()) {
@@ -133,14 +132,48 @@ void CPnlWavePlot::DrawChannel(wxDC& dc, int channel)
     }
 }
 
-void CPnlWavePlot::DrawElementBodies(wxDC& dc, int channel, const wxRect& r)
+std::vector<Plot::CElement*> CPnlWavePlot::BodyElements() const
 {
+    std::vector<Plot::CElement*> bodies;
     for (Plot::CElement* e : DrawnElements()) {
         if (e->GetLayer() == 1 || e->GetLayer() == 2 || e->GetType() == 9)
-            Plot::DrawRegion(*e, dc, channel, r);
+            bodies.push_back(e);
     }
     if (const Plot::CElementPart* grabbed = m_mouse.GetGrabbedHandle())
-        Plot::DrawRegion(*grabbed->GetElement(), dc, channel, r);
+        bodies.push_back(grabbed->GetElement());
+    return bodies;
+}
+
+void CPnlWavePlot::DrawElementBodies(wxDC& dc, int channel, const wxRect& r)
+{
+    for (Plot::CElement* e : BodyElements())
+        Plot::DrawRegion(*e, dc, channel, r);
+}
+
+void CPnlWavePlot::DrawTimeLabels(wxDC& dc, const wxRect& r, const wxRect& band, bool bodies)
+{
+    // Each label pixel in the colour that reads on the ground under it: over a region's body
+    // in the band (the loop region's bar) a colour for its fill, elsewhere one for the plot's.
+    std::vector<std::pair<wxRegion, wxColour>> grounds;
+    wxRegion open(band);
+    for (const Plot::CElement* e : bodies ? BodyElements() : std::vector<Plot::CElement*>()) {
+        wxRegion body;
+        wxColour fill;
+        if (!Plot::RegionBody(*e, r, m_background, body, fill))
+            continue;
+        // A body drawn later covers the ones before it.
+        for (auto& [area, colour] : grounds)
+            area.Subtract(body);
+        open.Subtract(body);
+        grounds.emplace_back(body, fill);
+    }
+    grounds.emplace_back(open, m_background);
+    for (const auto& label : m_model.GetTimeLabels()) {
+        Plot::CTimeGridLine line(0, label.frame, label.text);
+        line.UpdatePixel(*this);
+        for (const auto& [area, colour] : grounds)
+            line.DrawLabel(dc, band, colour, &area);
+    }
 }
 
 void CPnlWavePlot::DrawRanges(wxDC& dc, int channel, const wxRect& r, bool captions)

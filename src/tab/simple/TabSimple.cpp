@@ -68,6 +68,7 @@
 #include "widgets/Progress.h"
 #include "widgets/Slider.h"
 #include "widgets/SpinCtrlCustom.h"
+#include "widgets/TabOrder.h"
 #include "widgets/TextCtrl.h"
 #include "widgets/Theme.h"
 #include "widgets/Toggles.h"
@@ -167,6 +168,7 @@ CTabSimple::CTabSimple()
 
 CTabSimple::~CTabSimple()
 {
+    m_tabOrder.reset();
     m_categories.reset();
     m_appStateChanger.reset();
     m_tooltip.reset();
@@ -222,6 +224,7 @@ void CTabSimple::CreateControls()
     BindGraphControls();
     BindSectionTexts();
     BindEventTable();
+    BindTabOrder();
 }
 
 // ---- Enabling ---------------------------------------------------------------------------

@@ -50,6 +50,9 @@ struct SAppStatus;
 namespace Tooltip {
 class CTooltip;
 }
+namespace Widgets {
+class CTabOrder;
+}
 namespace TabSimple {
 class CWaveGraphAdapter;
 }  // namespace TabSimple
@@ -364,6 +367,11 @@ private:
     // Images by name; "_2X" appended when hiRes.
     wxBitmap LoadImage(const std::string& name, bool hiRes);
     std::vector<wxWindow*> EditingControls() const;
+    // ---- Tab order (TabSimpleFocus.cpp) ----
+    // Every control of the page in reading order.
+    std::vector<wxWindow*> TabStops() const;
+    // Tab and Shift+Tab walk TabStops; once, from CreateControls.
+    void BindTabOrder();
     std::vector<Kivo::Widget::CStaticText*> EditingLabels() const;
 
     // Every project edit of the page.
@@ -411,6 +419,7 @@ private:
     bool m_cancelForJob = false;  // FollowJobState showed the cancel button
     std::vector<std::string> m_loadedImages;
     bool m_monitorInitialised = false;
+    std::unique_ptr<Widgets::CTabOrder> m_tabOrder;
 
     wxDECLARE_DYNAMIC_CLASS(CTabSimple);
 };

@@ -376,7 +376,8 @@ void CTabSimple::BindInstrumentControls()
     m_txtInstrCategory = FindStaticText(wxS("ID_TEXT_INSTR_CATEGORY"), 1);
     m_txtDynamics = FindStaticText(wxS("ID_TEXT_DYNAMICS"), 1);
     m_txtInstrInfo = FindStaticText(wxS("ID_TEXT_INSTR_INFO"), 1);
-    m_txtInstrInfo->SetForegroundColour(CTheme::GetColour(66));
+    // The warning's red, lightened as far as it takes to read on the section.
+    m_txtInstrInfo->SetForegroundColour(CTheme::Lifted(CTheme::GetColour(66), m_txtInstrInfo->GetBackgroundColour()));
     ShowNameStatus(0, m_txtInstrInfo);  // the layout's sample text shows only for a name that does not fit
     m_txtInstrSize = FindStaticText(wxS("ID_TEXT_INSTR_SIZE"), 1);
     m_txtAvailableSpace = FindStaticText(wxS("ID_TEXT_AVAILABLE_SPACE"), 1);

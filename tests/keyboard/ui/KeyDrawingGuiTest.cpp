@@ -5,6 +5,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include <wx/bitmap.h>
 #include <wx/dcgraph.h>
@@ -109,6 +112,67 @@ TEST_F(KeyDrawingGuiTest, EmptyProjectShowsHatchedKeysAndTheHint)
     EXPECT_GE(best, CTheme::kLegibleContrast) << "the hint reads on the bar";
 }
 
+// The keyboard's texts read at 4.5:1 on every ground they take: the octave labels on every
+// face a white key takes (either zone colour, outside every zone under the hatch, pressed:
+// darkened by 0.8, marked and highlighted: lightened by 1.2 and 1.3), the zone names on every
+// header colour (also lightened under the pointer) and the sample counts on their markers.
+// Printed as a table; the keys and headers drawn use these colours.
+TEST_F(KeyDrawingGuiTest, TextsReadOnTheirGrounds)
+{
+    struct SPair {
+        std::string what;
+        wxColour ground;
+        int colour;
+    };
+    std::vector<SPair> pairs;
+    for (const auto& [what, index] : {std::pair{"first zone colour", 20}, std::pair{"second zone colour", 16},
+                                      std::pair{"outside every zone", 24}}) {
+        const wxColour face = CTheme::GetColour(index);
+        const std::string octave = std::string("octave label, ") + what;
+        pairs.push_back({octave, face, 33});
+        pairs.push_back({octave + ", pressed", CTheme::Darken(face, 0.8), 33});
+        pairs.push_back({octave + ", marked", CTheme::Lighten(face, 1.2), 33});
+        pairs.push_back({octave + ", highlighted", CTheme::Lighten(face, 1.3), 33});
+        pairs.push_back({std::string("count on an open marker, ") + what, face, 28});
+    }
+    for (const auto& [what, index] : {std::pair{"focused", 10}, std::pair{"selected", 11}, std::pair{"first colour", 19},
+                                      std::pair{"second colour", 15}, std::pair{"no root", 23}}) {
+        pairs.push_back({std::string("zone name, ") + what, CTheme::GetColour(index), 33});
+        pairs.push_back({std::string("zone name, ") + what + ", pointed at", CTheme::Lighten(CTheme::GetColour(index), 1.2), 33});
+    }
+    for (const auto& [what, index, text] : {std::tuple{"focused", 10, 33}, std::tuple{"selected", 11, 33},
+                                            std::tuple{"root", 27, 28}, std::tuple{"focused black root", 28, 28}})
+        pairs.push_back({std::string("count, ") + what, CTheme::GetColour(index), text});
+    for (const SPair& p : pairs) {
+        const wxColour text = Kbd::CKeyGeometry::TextColour(p.ground, p.colour);
+        const double contrast = Widgets::CThemeColours::Contrast(Widgets::ToRgba(text), Widgets::ToRgba(p.ground));
+        std::printf("%-44s %s on %s %5.2f:1\n", p.what.c_str(), text.GetAsString(wxC2S_HTML_SYNTAX).utf8_str().data(),
+                    p.ground.GetAsString(wxC2S_HTML_SYNTAX).utf8_str().data(), contrast);
+        EXPECT_GE(contrast, CTheme::kLegibleContrast) << p.what;
+    }
+
+    // Drawn: C3 and C5 in the first zone colour, C4 in the second, C2 and C7 outside every zone;
+    // the three zones' names on their headers.
+    MakeZones({{52, 48, 59}, {66, 60, 71}, {76, 72, 83}});
+    m_engine->BuildLayout(P());
+    const wxBitmap b = Draw();
+    VaskTest::WriteScreenshot(b, "keyboard_texts");
+    for (int key : {36, 48, 60, 72, 96}) {
+        SCOPED_TRACE(key);
+        const wxColour face = CTheme::GetColour(Layout0().GetPaint(key).fill.colour.index);
+        const Kbd::SRect label{S(key).pt[3].x + 1, S(key).pt[3].y - 16, S(key).pt[4].x - S(key).pt[3].x - 2, 13};
+        EXPECT_GT(CountNear(b, label, Kbd::CKeyGeometry::TextColour(face), 60), 2) << "the octave label in its colour";
+    }
+    for (const auto& [root, low, high] : {std::tuple{52, 48, 59}, std::tuple{66, 60, 71}, std::tuple{76, 72, 83}}) {
+        SCOPED_TRACE(root);
+        const Kbd::SRect bar = G().GetZoneBar(low, high);
+        const wxColour header = CTheme::GetColour(Layout0().GetPaint(root).header.index);
+        EXPECT_GT(CountNear(b, Kbd::SRect{bar.x + 2, bar.y + 1, bar.width - 4, bar.height - 2},
+                            Kbd::CKeyGeometry::TextColour(header), 60), 2)
+            << "the zone name in its colour";
+    }
+}
+
 TEST_F(KeyDrawingGuiTest, BlackKeysArePaintedOverTheirWhiteNeighbours)
 {
     MakeZones({{60, 58, 64}});
@@ -184,17 +248,18 @@ TEST_F(KeyDrawingGuiTest, NameThatDoesNotFitBesideAFocusedNeighbourIsNotDrawn)
     const Kbd::SRect bar = G().GetZoneBar(59, 60);
     // Left of where the neighbour's handle reaches in.
     const Kbd::SRect inside{bar.x + 1, bar.y + 1, bar.width - 2 - G().GetZoneBarHeight(), bar.height - 2};
-    const wxColour text = CTheme::GetColour(33);
+    // The name's colour on the header the zone has now.
+    const auto text = [this] { return Kbd::CKeyGeometry::TextColour(CTheme::GetColour(Layout0().GetPaint(59).header.index)); };
     P().ClearFocus();
     Flush();
     m_engine->BuildLayout(P());
-    EXPECT_GT(CountNear(Draw(), inside, text, 60), 0) << "drawn while it fits";
+    EXPECT_GT(CountNear(Draw(), inside, text(), 60), 0) << "drawn while it fits";
     Focus(62);
-    EXPECT_EQ(0, CountNear(Draw(), inside, text, 60)) << "no room beside the handle";
+    EXPECT_EQ(0, CountNear(Draw(), inside, text(), 60)) << "no room beside the handle";
     P().Select(Project::ESelection::kZones, ZoneAt(59).GetId());
     Flush();
     m_engine->BuildLayout(P());
-    EXPECT_GT(CountNear(Draw(), inside, text, 60), 0) << "two selected zones: no handles, no room kept";
+    EXPECT_GT(CountNear(Draw(), inside, text(), 60), 0) << "two selected zones: no handles, no room kept";
 }
 
 TEST_F(KeyDrawingGuiTest, DisabledRootShowsItsOwnSampleCount)

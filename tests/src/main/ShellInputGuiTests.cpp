@@ -238,17 +238,10 @@ protected:
         return VaskTest::YieldUntil(inPage, 2000) && FocusAndWatch(wxWindow::FindFocus());
     }
 
-    // Presses and releases a key through the display; waits until its release arrived.
-    void Press(int key, int modifiers = wxMOD_NONE)
-    {
-        const int before = m_keyEvents;
-        wxUIActionSimulator sim;
-        sim.Char(key, modifiers);
-        const int expected = modifiers == wxMOD_NONE ? 2 : 2 + 2 * __builtin_popcount(unsigned(modifiers));
-        EXPECT_TRUE(VaskTest::YieldUntil([&] { return m_keyEvents - before >= expected; })) << key;
-        // Whatever the last release still queued.
-        VaskTest::YieldUntil([] { return !wxTheApp->HasPendingEvents(); });
-    }
+    // Presses and releases a key through the display; waits until its release arrived,
+    // wherever it went (a field that takes a key in its key hook gets no key-down event for
+    // it, and a key that ends the editing sends its release to the window after it).
+    void Press(int key, int modifiers = wxMOD_NONE) { EXPECT_TRUE(VaskTest::PressKey(key, modifiers)) << key; }
 
     Kivo::Audio::CNullBackend m_audio;
     Kivo::Audio::CScopedAudioBackend m_audioGuard{m_audio};

@@ -31,8 +31,14 @@
 #include "tests/support/TestSupport.h"
 #include "tests/tools/ToolRun.h"
 #include "tools/siminstrument/SimRig.h"
+#include "widgets/BitmapButtons.h"
+#include "widgets/Button.h"
+#include "widgets/ButtonPanels.h"
+#include "widgets/CheckBox.h"
+#include "widgets/Combo.h"
 #include "widgets/SpinCtrlCustom.h"
 #include "widgets/TextCtrl.h"
+#include "widgets/Toggles.h"
 
 namespace {
 
@@ -126,6 +132,24 @@ protected:
     void Press(int key, int modifiers = wxMOD_NONE)
     {
         EXPECT_TRUE(VaskTest::PressKey(key, modifiers)) << key;
+        Settle();
+    }
+
+    static wxString InstrumentName() { return Project().GetInstrumentParamValue(Project::kInstName).GetText(); }
+    static size_t SelectedZones() { return Project().GetSelection(Project::ESelection::kZones).size(); }
+
+    void Type(const std::string& text)
+    {
+        for (char c : text)
+            Press(c);
+    }
+
+    // A click on the field's number gives it the keyboard focus.
+    void ClickField(Widgets::CSpinCtrlCustom* field)
+    {
+        ASSERT_TRUE(VaskTest::SimulateClick(field->GetMiddle()));
+        ASSERT_TRUE(VaskTest::YieldUntil([field] { return wxWindow::FindFocus() == field->GetMiddle(); }, 4000))
+            << "the clicked field takes the keyboard focus";
         Settle();
     }
 
@@ -247,6 +271,154 @@ TEST_F(ValueFieldKeys, TabMovesAVisibleFocusThroughThePage)
     VaskTest::WriteScreenshot(before, "tab-focus-ring");
     Press(WXK_TAB, wxMOD_SHIFT);
     EXPECT_EQ(stops[1], wxWindow::FindFocus()) << "Shift+Tab goes back";
+    EXPECT_EQ(3, Project().GetZoneCount());
+}
+
+// Every value field of the page: a typed value out of range lands on the nearer limit (the
+// value the page shows once the project has it), and a number is read in the unit the field
+// shows (FADE OUT switches from milliseconds to seconds above one second).
+TEST_F(ValueFieldKeys, TypedValuesLandOnTheNearerLimitInTheUnitShown)
+{
+    const TabSimple::SPageControls& c = m_page->Controls();
+    // FADE OUT takes values once its toggle is on.
+    ASSERT_TRUE(VaskTest::SimulateClick(c.m_btnFadeOut));
+    Settle();
+    ASSERT_TRUE(c.m_spinFadeOut->GetMiddle()->IsEnabled()) << "FADE OUT on";
+    const auto lowest = [](const Widgets::CSpinCtrlCustom* field) { return field->GetModel().m_min; };
+    const auto highest = [](const Widgets::CSpinCtrlCustom* field) { return field->GetModel().m_max; };
+    struct SCase {
+        const char* name;
+        Widgets::CSpinCtrlCustom* field;
+        const char* typed;
+        double value;
+        const char* shown;
+    };
+    const SCase cases[] = {
+        {"X-FADE", c.m_spinLoopXFade, "-99999", 0.0, "0 %"},
+        {"X-FADE", c.m_spinLoopXFade, "99999", 100.0, "100 %"},
+        {"FADE OUT", c.m_spinFadeOut, "99999", 40000.0, "40.0 s"},
+        {"FADE OUT in seconds", c.m_spinFadeOut, "12", 12000.0, "12.0 s"},
+        {"FADE OUT", c.m_spinFadeOut, "-99999", 0.0, "0 ms"},
+        {"FADE OUT in milliseconds", c.m_spinFadeOut, "12", 12.0, "12 ms"},
+        {"TUNE", c.m_spinDetune, "-99999", lowest(c.m_spinDetune), nullptr},
+        {"TUNE", c.m_spinDetune, "99999", highest(c.m_spinDetune), nullptr},
+        {"LEVEL", c.m_spinGain, "-99999", lowest(c.m_spinGain), nullptr},
+        {"LEVEL", c.m_spinGain, "99999", highest(c.m_spinGain), nullptr},
+        {"ROOT KEY", c.m_spinRootKey, "-99999", lowest(c.m_spinRootKey), nullptr},
+        {"ROOT KEY", c.m_spinRootKey, "99999", highest(c.m_spinRootKey), nullptr},
+    };
+    for (const SCase& k : cases) {
+        SCOPED_TRACE(std::string(k.name) + " " + k.typed);
+        ClickField(k.field);
+        Type(k.typed);
+        Press(WXK_RETURN);
+        EXPECT_EQ(k.field->GetValue(), k.value);
+        if (k.shown) {
+            EXPECT_EQ(k.field->FormatValue().utf8_string(), k.shown);
+        }
+    }
+    EXPECT_EQ(int(highest(c.m_spinRootKey)), FocusKey()) << "the focused zone went to the highest key";
+}
+
+// The instrument-name field keeps the text-editing keys it has the focus for: Home, End and
+// their Shift forms move and select in the name, and Ctrl+A selects the name, not the zones.
+TEST_F(ValueFieldKeys, NameFieldTakesItsEditingKeys)
+{
+    Widgets::CTextCtrl* name = m_page->Controls().m_editName;
+    ASSERT_EQ(1u, SelectedZones());
+    ASSERT_TRUE(VaskTest::SimulateClick(name));
+    ASSERT_TRUE(VaskTest::YieldUntil([name] { return wxWindow::FindFocus() == name; }, 4000));
+    Settle();
+    const std::string before = name->GetValue().utf8_string();
+    ASSERT_GT(before.size(), 2u);
+
+    Press('A', wxMOD_CONTROL);
+    EXPECT_EQ(before, name->GetSelectedText().utf8_string()) << "Ctrl+A selects the name";
+    EXPECT_EQ(1u, SelectedZones()) << "and not every zone";
+    Press(WXK_HOME);
+    EXPECT_FALSE(name->GetModel().HasSelection());
+    EXPECT_EQ(0, name->GetModel().GetCaret());
+    Press(WXK_RIGHT);
+    Press(WXK_END, wxMOD_SHIFT);
+    EXPECT_EQ(before.substr(1), name->GetSelectedText().utf8_string());
+    Press(WXK_END);
+    EXPECT_EQ(int(before.size()), name->GetModel().GetCaret());
+    Press(WXK_LEFT);
+    Press(WXK_HOME, wxMOD_SHIFT);
+    EXPECT_EQ(before.substr(0, before.size() - 1), name->GetSelectedText().utf8_string());
+    // Typing replaces the selection, as the name the project keeps shows.
+    Press('z');
+    EXPECT_EQ("z" + before.substr(before.size() - 1), name->GetValue().utf8_string());
+    EXPECT_EQ("z" + before.substr(before.size() - 1), InstrumentName().utf8_string());
+    EXPECT_EQ(name, wxWindow::FindFocus());
+    EXPECT_EQ(1u, SelectedZones());
+}
+
+// Tab and Shift+Tab walk every control of the page in reading order, the name field and the
+// value fields included, and each shows that it has the focus.
+TEST_F(ValueFieldKeys, TabWalksEveryControlOfThePageInReadingOrder)
+{
+    const TabSimple::SPageControls& c = m_page->Controls();
+    // FADE OUT's value field takes part once its toggle is on.
+    ASSERT_TRUE(VaskTest::SimulateClick(c.m_btnFadeOut));
+    Settle();
+    const std::vector<std::pair<const char*, wxWindow*>> order{
+        {"name", c.m_editName}, {"category", c.m_comboCategory}, {"dynamics", c.m_chkDynamics},
+        {"send", c.m_btnTransfer}, {"audio file", c.m_comboWavFile}, {"show file", c.m_btnShowFile},
+        {"play", c.m_btnPlay}, {"record", c.m_btnRecord}, {"threshold", c.m_chkMonitor},
+        {"zoom audio file", c.m_btnZoomAll}, {"zoom start-stop", c.m_btnZoomSample}, {"zoom start", c.m_btnZoomStart},
+        {"zoom loop", c.m_btnZoomLoop}, {"snap to phase", c.m_chkLoopQuantize}, {"level envelope", c.m_chkLoopOutline},
+        {"fade in", c.m_btnFadeIn}, {"fade out", c.m_btnFadeOut}, {"fade out time", c.m_spinFadeOut},
+        {"unpitched", c.m_btnUnpitched}, {"root key", c.m_spinRootKey}, {"loop", c.m_btnLoopEnable},
+        {"phase minus", c.m_btnLoopTuneMinus}, {"phase plus", c.m_btnLoopTunePlus}, {"x-fade", c.m_spinLoopXFade},
+        {"tune", c.m_spinDetune}, {"level", c.m_spinGain}, {"select zone", c.m_btnZoneSelect},
+        {"select all", c.m_btnZoneSelectAll}, {"remove sample", c.m_btnRemoveZone}, {"new", c.m_btnNew},
+        {"open", c.m_btnOpen}, {"open menu", c.m_dropOpen}, {"save", c.m_btnSave}, {"save menu", c.m_dropSave},
+        {"import", c.m_btnImport}, {"import menu", c.m_dropImport}, {"tools", c.m_btnTools},
+        {"tools menu", c.m_dropTools}, {"copy", c.m_btnCopy}, {"paste", c.m_btnPaste}, {"undo", c.m_btnUndo},
+        {"redo", c.m_btnRedo}, {"config", c.m_btnConfig}, {"help", c.m_btnHelp}, {"help menu", c.m_dropHelp},
+    };
+    // The control of the list holding the keyboard focus.
+    const auto focused = [&order]() -> std::string {
+        const wxWindow* focus = wxWindow::FindFocus();
+        for (const auto& [what, control] : order)
+            if (focus && (focus == control || control->IsDescendant(const_cast<wxWindow*>(focus))))
+                return what;
+        return focus ? "outside the list: " + std::string(wxString(focus->GetClassInfo()->GetClassName()).utf8_str())
+                     : "nothing";
+    };
+    // The focused widget marks itself: a ring of the focus colour on its left edge (the name
+    // and a value field being typed in: their frame).
+    const auto marked = [] {
+        auto* widget = dynamic_cast<Widgets::CWidgetBase*>(wxWindow::FindFocus());
+        if (!widget)
+            return false;
+        const Widgets::SWidgetColours& normal = widget->GetColourSets()[Widgets::kNormal];
+        auto* segment = dynamic_cast<Widgets::CButtonSegment2*>(widget);
+        const wxColour ring = dynamic_cast<Widgets::CTextCtrl*>(widget) ? normal.m_symbol
+                              : segment && segment->IsTyping()
+                                  ? Widgets::CWidgetBase::Legible(normal.m_symbol, normal.m_background, 4.5)
+                                  : Widgets::CWidgetBase::Legible(normal.m_symbol, normal.m_background, 3.0);
+        const wxBitmap& drawn = widget->PaintToCache();
+        return VaskTest::ColourNear(VaskTest::PixelAt(drawn, 1, drawn.GetHeight() / 2), ring, 12);
+    };
+    ASSERT_TRUE(VaskTest::SimulateClick(c.m_editName));
+    ASSERT_TRUE(VaskTest::YieldUntil([&c] { return wxWindow::FindFocus() == c.m_editName; }, 4000));
+    Settle();
+    for (size_t i = 1; i <= order.size(); ++i) {
+        Press(WXK_TAB);
+        const char* wanted = order[i % order.size()].first;
+        EXPECT_EQ(wanted, focused()) << "Tab " << i;
+        EXPECT_TRUE(marked()) << wanted;
+        if (std::string(wanted) == "x-fade") {
+            VaskTest::ParkPointer();
+            VaskTest::WriteScreenshot(VaskTest::RenderWindow(m_frame), "simple-tab-focus-x-fade");
+        }
+    }
+    for (size_t i = 1; i <= order.size(); ++i) {
+        Press(WXK_TAB, wxMOD_SHIFT);
+        EXPECT_EQ(order[(order.size() - i) % order.size()].first, focused()) << "Shift+Tab " << i;
+    }
     EXPECT_EQ(3, Project().GetZoneCount());
 }
 

@@ -58,7 +58,8 @@ TEST(SpinTextEntry, StartsWithTheShownNumberSelected)
     };
     const SCase cases[] = {
         {CSpinCustomValue::kCents, -12.0, "-12"},  {CSpinCustomValue::kDecibels, -3.5, "-3.5"},
-        {CSpinCustomValue::kMilliseconds, 1500.0, "1500"}, {CSpinCustomValue::kNote, 61.0, "C#4"},
+        {CSpinCustomValue::kMilliseconds, 1500.0, "1.5"}, {CSpinCustomValue::kMilliseconds, 1000.0, "1000"},
+        {CSpinCustomValue::kNote, 61.0, "C#4"},
         {CSpinCustomValue::kPercent, 25.0, "25"},  {CSpinCustomValue::kSemitones, -7.0, "-6"},
     };
     for (const SCase& c : cases) {
@@ -92,7 +93,8 @@ TEST(SpinTextEntry, EditingKeys)
     const SCase cases[] = {
         {"digits replace the selection", CSpinCustomValue::kCents, -100, Typed("25"), "25", "", E::kEdited, 25.0},
         {"minus", CSpinCustomValue::kCents, -100, Typed("-6"), "-6", "", E::kEdited, -6.0},
-        {"no minus where the range has none", CSpinCustomValue::kPercent, 0, Typed("-6"), "6", "", E::kEdited, 6.0},
+        {"minus also where the range has none", CSpinCustomValue::kPercent, 0, Typed("-6"), "-6", "", E::kEdited,
+         -6.0},
         {"decimal point and comma", CSpinCustomValue::kDecibels, -60, Typed("-1,5"), "-1.5", "", E::kEdited, -1.5},
         {"no point for whole cents", CSpinCustomValue::kCents, -100, Typed("1.5"), "15", "", E::kEdited, 15.0},
         {"letters refused", CSpinCustomValue::kCents, -100, Typed("4x"), "4", "", E::kHandled, 4.0},
@@ -150,4 +152,47 @@ TEST(SpinTextEntry, ValueKeysStep)
     CSpinTextEntry idle;
     EXPECT_EQ(Press(idle, {WXK_BACK}).m_action, CSpinTextEntry::kPass);
     EXPECT_EQ(Press(idle, {'5'}).m_action, CSpinTextEntry::kPass);
+}
+
+// A typed value out of range lands on the nearer limit, and is read in the unit the field
+// shows: a millisecond value shown in seconds takes seconds.
+TEST(SpinTextEntry, TypedValuesAreReadInTheShownUnitAndClampToTheNearerLimit)
+{
+    struct SCase {
+        const char* name;
+        int kind;
+        double min, max, value;
+        const char* typed;
+        double result;
+    };
+    const SCase cases[] = {
+        {"percent, far below", CSpinCustomValue::kPercent, 0, 100, 15, "-99999", 0},
+        {"percent, far above", CSpinCustomValue::kPercent, 0, 100, 15, "99999", 100},
+        {"percent, just below", CSpinCustomValue::kPercent, 0, 100, 15, "-1", 0},
+        {"fade shown in seconds, far below", CSpinCustomValue::kMilliseconds, 0, 40000, 20000, "-99999", 0},
+        {"fade shown in seconds, far above", CSpinCustomValue::kMilliseconds, 0, 40000, 20000, "99999", 40000},
+        {"fade shown in seconds takes seconds", CSpinCustomValue::kMilliseconds, 0, 40000, 20000, "12", 12000},
+        {"fade shown in seconds, a tenth", CSpinCustomValue::kMilliseconds, 0, 40000, 20000, "1.5", 1500},
+        {"fade shown in milliseconds takes milliseconds", CSpinCustomValue::kMilliseconds, 0, 40000, 500, "12", 12},
+        {"fade shown in milliseconds, past a second", CSpinCustomValue::kMilliseconds, 0, 40000, 500, "2000", 2000},
+        {"cents, far below", CSpinCustomValue::kCents, -50, 50, 0, "-99999", -50},
+        {"cents, far above", CSpinCustomValue::kCents, -50, 50, 0, "99999", 50},
+        {"decibels, far below", CSpinCustomValue::kDecibels, -9, 9, 0, "-99999", -9},
+        {"note, far below", CSpinCustomValue::kNote, 21, 108, 60, "-99999", 21},
+        {"note, far above", CSpinCustomValue::kNote, 21, 108, 60, "99999", 108},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSpinCustomValue value = Value(c.kind, c.min, c.max, c.value);
+        CSpinTextEntry entry;
+        entry.Begin(value);
+        for (const SKey& key : Typed(c.typed))
+            Press(entry, key);
+        EXPECT_EQ(entry.GetModel().GetValue(), c.typed);
+        const std::optional<double> parsed = entry.Parse();
+        EXPECT_TRUE(parsed.has_value());
+        if (parsed)
+            value.SetValue(*parsed);
+        EXPECT_EQ(value.m_value, c.result);
+    }
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "MemoryClipboard.h"
 #include "widgets/logic/TextEditModel.h"
 
@@ -156,10 +159,9 @@ TEST_F(TextEdit, SelectionKeysAndKeysThatDoNothing)
 {
     m_model.SetValue(wxS("hello"));
     m_model.SetCaret(2);
-    const int nothing[] = {Key::kKeyUp, 317 /* down */, 313 /* home */, 312 /* end */, 366 /* page up */, 341 /* F1 */,
-                           '/', ':', '"'};
+    const int nothing[] = {Key::kKeyUp, 317 /* down */, 366 /* page up */, 341 /* F1 */, '/', ':', '"'};
     for (int key : nothing) {
-        Press(key);
+        EXPECT_FALSE(Press(key).m_used) << key;
         EXPECT_FALSE(m_model.HasSelection()) << key;
         EXPECT_EQ(m_model.GetCaret(), 2) << key;
         EXPECT_EQ(m_model.GetValue(), wxS("hello")) << key;
@@ -195,12 +197,48 @@ TEST_F(TextEdit, LeftWithoutShiftClearsAndStepsFromTheCaret)
 TEST_F(TextEdit, FocusKeysHandTheFocusAwayAndLeaveTheText)
 {
     m_model.SetValue(wxS("abc"));
-    for (int key : {Key::kKeyReturn, Key::kKeyTab, Key::kKeyEscape, Key::kKeyPadEnter}) {
+    for (int key : {Key::kKeyReturn, Key::kKeyEscape, Key::kKeyPadEnter}) {
         const auto result = Press(key);
         EXPECT_TRUE(result.m_focusPage) << key;
         EXPECT_FALSE(result.m_textChanged) << key;
     }
+    // Tab is left to the window's navigation, which moves the focus to the next control.
+    const auto tab = Press(Key::kKeyTab);
+    EXPECT_FALSE(tab.m_used);
+    EXPECT_FALSE(tab.m_focusPage);
     EXPECT_EQ(m_model.GetValue(), wxS("abc"));
+}
+
+TEST_F(TextEdit, HomeAndEndMoveTheCaretAndWithShiftSelect)
+{
+    struct SCase {
+        const char* name;
+        std::vector<std::pair<int, bool>> keys;  // key code, Shift
+        int caret;
+        const char* selected;
+    };
+    const SCase cases[] = {
+        {"Home", {{Key::kKeyHome, false}}, 0, ""},
+        {"End", {{Key::kKeyEnd, false}}, 6, ""},
+        {"keypad Home and End", {{Key::kKeyPadHome, false}, {Key::kKeyPadEnd, false}}, 6, ""},
+        {"Shift+Home", {{Key::kKeyHome, true}}, 0, "abcd"},
+        {"Shift+End", {{Key::kKeyEnd, true}}, 6, "ef"},
+        {"Shift+End, then Shift+Home from the same anchor", {{Key::kKeyEnd, true}, {Key::kKeyHome, true}}, 0, "abcd"},
+        {"Shift+Left, then Shift+Home extends", {{Key::kKeyLeft, true}, {Key::kKeyHome, true}}, 0, "abcd"},
+        {"Home clears a selection", {{Key::kKeyEnd, true}, {Key::kKeyHome, false}}, 0, ""},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_model.SetValue(wxS("abcdef"));
+        m_model.ClearSelection();
+        m_model.SetCaret(4);
+        for (const auto& [code, shift] : c.keys)
+            EXPECT_TRUE(Press(code, shift).m_used);
+        EXPECT_EQ(m_model.GetCaret(), c.caret);
+        EXPECT_EQ(m_model.GetSelectedText(), c.selected);
+        EXPECT_EQ(m_model.GetValue(), wxS("abcdef"));
+    }
+    EXPECT_EQ(m_notices, 0);
 }
 
 TEST_F(TextEdit, PasteInsertsOnlyAllowedCharactersEachWithItsNotice)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "widgets/logic/ThemeColours.h"
 
 using Widgets::CThemeColours;
@@ -118,4 +120,52 @@ TEST(ThemeColours, NearestLegibleEntryReachesTheMinimumAndStaysCloseToTheText)
     // A text already legible keeps its own entry; an impossible minimum finds none.
     EXPECT_EQ(CThemeColours::NearestLegible(CThemeColours::Get(14), paleGround, 4.5), 14);
     EXPECT_EQ(CThemeColours::NearestLegible(CThemeColours::Get(5), paleGround, 22.0), -1);
+}
+
+// A dimmed text stays legible: as near to its ground as 4.5:1 allows, between the text and
+// the ground; a lifted one keeps its hue and only just reaches 4.5:1.
+TEST(ThemeColours, DimAndLiftStopAtTheMinimum)
+{
+    const SRgba slate = CThemeColours::Get(4);
+    const SRgba pale = CThemeColours::Get(53);
+    const SRgba white = Rgba(255, 255, 255);
+    const SRgba red = CThemeColours::Get(66);
+    struct SCase {
+        const char* name;
+        SRgba text, ground;
+        bool dim;
+    };
+    const SCase cases[] = {
+        {"pale on slate, dimmed", pale, slate, true},
+        {"slate on white, dimmed", slate, white, true},
+        {"red on slate, lifted", red, slate, false},
+        {"pale on white, lifted", pale, white, false},
+        // Slate is darker than the brown, but no dark colour reads on it: across to the light side.
+        {"slate on brown, lifted across", slate, CThemeColours::Get(11), false},
+        {"slate on ink, lifted", slate, CThemeColours::Get(5), false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SRgba out = c.dim ? CThemeColours::Dim(c.text, c.ground, 4.5) : CThemeColours::Lift(c.text, c.ground, 4.5);
+        const double contrast = CThemeColours::Contrast(out, c.ground);
+        EXPECT_GE(contrast, 4.5);
+        EXPECT_LT(contrast, 4.6) << "no further than it takes";
+        if (c.dim) {
+            EXPECT_LT(contrast, CThemeColours::Contrast(c.text, c.ground)) << "dimmer than the text";
+            // Between the text and the ground in every channel.
+            EXPECT_LE(std::min(c.text.m_r, c.ground.m_r), out.m_r);
+            EXPECT_GE(std::max(c.text.m_r, c.ground.m_r), out.m_r);
+        } else if (c.text == red) {
+            // The red stays red: its strongest channel stays well ahead.
+            EXPECT_GT(out.m_r, out.m_g + 100);
+            EXPECT_GT(out.m_r, out.m_b + 100);
+        }
+    }
+    // Across the brown the slate ends lighter than the ground.
+    EXPECT_GT(CThemeColours::Luminance(CThemeColours::Lift(slate, CThemeColours::Get(11), 4.5)),
+              CThemeColours::Luminance(CThemeColours::Get(11)));
+    // Text below the minimum is not dimmed; text that reaches it is not lifted.
+    EXPECT_EQ(CThemeColours::Dim(CThemeColours::Get(51), slate, 4.5), CThemeColours::Get(51));
+    EXPECT_EQ(CThemeColours::Lift(pale, slate, 4.5), pale);
+    EXPECT_EQ(CThemeColours::Mix(Rgba(0, 100, 200), Rgba(100, 100, 0), 0.5), Rgba(50, 100, 100));
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Drawing into a bitmap through a memory device context, with the theme, the text
 // measurer of the GUI and a host of scale 1 installed.
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -39,6 +40,20 @@ protected:
             for (int x = area.x; x < area.x + area.width; ++x)
                 n += test(wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y))) ? 1 : 0;
         return n;
+    }
+    // The strongest contrast of any pixel of area against ground: where a glyph covers a
+    // whole pixel, the text colour itself.
+    static double StrongestContrast(const wxBitmap& bitmap, const wxRect& area, const wxColour& ground)
+    {
+        const wxImage image = bitmap.ConvertToImage();
+        double best = 1.0;
+        for (int y = area.y; y < area.y + area.height; ++y)
+            for (int x = area.x; x < area.x + area.width; ++x)
+                best = std::max(best, Widgets::CThemeColours::Contrast(
+                                          Widgets::ToRgba(wxColour(image.GetRed(x, y), image.GetGreen(x, y),
+                                                                   image.GetBlue(x, y))),
+                                          Widgets::ToRgba(ground)));
+        return best;
     }
     static std::function<bool(const wxColour&)> Not(const wxColour& c)
     {

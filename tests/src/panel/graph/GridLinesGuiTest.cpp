@@ -93,19 +93,7 @@ TEST_F(GridLinesGuiTest, AmplitudeLabelRightAlignedLeftOfTheRectangle)
 TEST_F(GridLinesGuiTest, LabelsReadOnTheirGround)
 {
     const wxColour ground(31, 36, 39);
-    // The strongest contrast of any pixel of area against the ground: where a glyph covers a
-    // whole pixel, the text colour itself.
-    const auto strongest = [&ground](const wxBitmap& b, const wxRect& area) {
-        const wxImage image = b.ConvertToImage();
-        double best = 1.0;
-        for (int y = area.y; y < area.y + area.height; ++y)
-            for (int x = area.x; x < area.x + area.width; ++x)
-                best = std::max(best, Widgets::CThemeColours::Contrast(
-                                          Widgets::ToRgba(wxColour(image.GetRed(x, y), image.GetGreen(x, y),
-                                                                   image.GetBlue(x, y))),
-                                          Widgets::ToRgba(ground)));
-        return best;
-    };
+    const auto strongest = [&ground](const wxBitmap& b, const wxRect& area) { return StrongestContrast(b, area, ground); };
     const wxRect r(0, 0, 600, 300);
     Plot::CTimeGridLine time(0, 200, "1.000");
     time.UpdatePixel(m_plot);

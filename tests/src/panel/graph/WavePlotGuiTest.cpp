@@ -1,6 +1,8 @@
 // The plot window: its texts and probe colours rendered into bitmaps, the play cursor's
 // fast path and throttle, the resize settling and the toolkit's mouse events.
+#include <algorithm>
 #include <cstdio>
+#include <string>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -10,10 +12,13 @@
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/region.h>
 
 #include "kivo/app/ManualClock.h"
 #include "src/framework/colour/ColourConstants.h"
 #include "src/framework/colour/ui/GuiColours.h"
+#include "src/panel/graph/ElementDraw.h"
+#include "src/panel/graph/GridLines.h"
 #include "src/panel/graph/PnlWavePlot.h"
 #include "tests/src/panel/graph/DrawFixture.h"
 #include "tests/src/panel/graph/core/FakeSource.h"
@@ -124,28 +129,93 @@ TEST_F(WavePlot, RecordingTexts)
     }
 }
 
-TEST(GraphTexts, ContrastOfEveryTextOnItsGround)
+class GraphTexts : public VaskTest::CDrawFixture {};
+
+TEST_F(GraphTexts, ContrastOfEveryTextOnItsGround)
 {
     // The graph's texts in their colours, on the ground the plot gives them; printed as a table.
     const wxColour white = Widgets::CTheme::GetColour(0);
+    const wxColour dark(31, 36, 39);
     const wxColour red = Widgets::CTheme::Darken(wxColour(255, 0, 0), 0.6);
     struct SPair {
-        const char* text;
+        std::string text;
         wxColour colour;
         wxColour ground;
-    } pairs[] = {
+    };
+    std::vector<SPair> pairs{
         {"welcome and recording hints", PlateText(), white},
         {"recording first line", wxColour(213, 225, 233), red},
-        {"grid labels", GuiColours::ToColour(GuiColours::NamedColour(14)), white},
+        {"grid labels", Plot::CTimeGridLine::LabelColour(white), white},
+        {"grid labels, dark plot", Plot::CTimeGridLine::LabelColour(dark), dark},
         {"gain factor", wxColour(94, 102, 107), white},
     };
-    std::printf("%-30s %-8s %-8s %s\n", "text", "colour", "ground", "contrast");
+    // The time labels over the loop region's bar, plain, hot and dimmed, as the plot fills it.
+    Plot::CElement loop;
+    Plot::CreatePlotElement(loop, 10, &m_plot);
+    loop.SetRange(200, 600);
+    loop.UpdateLayout();
+    const wxRect channel(0, 40, 1000, 300);
+    for (const wxColour& plot : {white, dark}) {
+        for (const char* state : {"plain", "hot", "dimmed"}) {
+            Plot::CHotPart slot;
+            if (std::string(state) == "hot")
+                slot.Set(loop.GetPart(1));
+            loop.GetPart(1).m_dimmed = std::string(state) == "dimmed";
+            wxRegion body;
+            wxColour fill;
+            ASSERT_TRUE(Plot::RegionBody(loop, channel, plot, body, fill)) << state;
+            pairs.push_back({std::string("time labels on the loop bar, ") + state + (plot == dark ? ", dark plot" : ""),
+                             Plot::CTimeGridLine::LabelColour(fill), fill});
+        }
+    }
+    std::printf("%-44s %-8s %-8s %s\n", "text", "colour", "ground", "contrast");
     for (const SPair& p : pairs) {
         const double ratio = Widgets::CThemeColours::Contrast(Widgets::ToRgba(p.colour), Widgets::ToRgba(p.ground));
-        std::printf("%-30s %-8s %-8s %5.2f:1%s\n", p.text, p.colour.GetAsString(wxC2S_HTML_SYNTAX).utf8_str().data(),
+        std::printf("%-44s %-8s %-8s %5.2f:1%s\n", p.text.c_str(),
+                    p.colour.GetAsString(wxC2S_HTML_SYNTAX).utf8_str().data(),
                     p.ground.GetAsString(wxC2S_HTML_SYNTAX).utf8_str().data(), ratio,
-                    ratio < 4.5 ? "  below 4.5, kept" : "");
-        EXPECT_GE(ratio, 2.0) << p.text;
+                    ratio < Widgets::CTheme::kLegibleContrast ? "  below 4.5" : "");
+        EXPECT_GE(ratio, Widgets::CTheme::kLegibleContrast) << p.text;
+    }
+}
+
+// The time labels in the band above the graph: where the loop region's bar lies under a
+// label, the label's pixels there take a colour that reads on the bar, elsewhere one that
+// reads on the plot, whatever the plot's colour and the bar's state.
+TEST_F(WavePlot, TimeLabelsReadOnTheLoopBarAndBesideIt)
+{
+    ShowSample();
+    // A bar from 300 to 700 pixels; labels every 100 pixels, one straddling the bar's start.
+    Plot::CElement* loop = m_plot->AddElement(10, {3000, 7000});
+    ASSERT_NE(nullptr, loop);
+    for (int32_t frame : {1000, 2000, 2800, 4000, 5000, 6000, 8000})
+        m_plot->AddTimeLabel(frame, wxString::Format(wxS("%d ms"), frame / 10));
+    const wxRect r = Channel(0);
+    const wxRect band(r.x, r.y - 20, r.width, 20);
+    for (const wxColour& plot : {Widgets::CTheme::GetColour(0), wxColour(31, 36, 39)}) {
+        for (bool dimmed : {false, true}) {
+            SCOPED_TRACE(plot.GetAsString(wxC2S_HTML_SYNTAX) + (dimmed ? " dimmed" : ""));
+            m_plot->SetBackgroundColour(plot);
+            loop->GetPart(1).m_dimmed = dimmed;
+            wxRegion body;
+            wxColour fill;
+            ASSERT_TRUE(Plot::RegionBody(*loop, r, plot, body, fill));
+            const wxRect bar = body.GetBox();
+            ASSERT_GT(bar.width, 300);
+            const wxBitmap bitmap = Paint();
+            if (!dimmed && plot != Widgets::CTheme::GetColour(0))
+                VaskTest::WriteScreenshot(bitmap.GetSubBitmap(wxRect(0, 0, 1000, 120)), "plot_time_labels_on_loop_bar");
+            // Inside the bar: the labels at 400, 500 and 600 pixels and the end of the one at 280.
+            for (int x : {bar.x + 1, 405, 505, 605}) {
+                const wxRect text(x, band.y + 3, std::min(40, bar.x + bar.width - 1 - x), 13);
+                EXPECT_GE(StrongestContrast(bitmap, text, fill), Widgets::CTheme::kLegibleContrast) << "on the bar at " << x;
+            }
+            // Beside the bar: the labels at 100, 200 and 800 pixels and the start of the one at 280.
+            for (int x : {105, 205, 805, 285}) {
+                const wxRect text(x, band.y + 3, std::min(40, x < bar.x ? bar.x - x : 40), 13);
+                EXPECT_GE(StrongestContrast(bitmap, text, plot), Widgets::CTheme::kLegibleContrast) << "beside the bar at " << x;
+            }
+        }
     }
 }
 

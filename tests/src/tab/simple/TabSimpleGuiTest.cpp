@@ -954,6 +954,57 @@ TEST_F(SimplePage, NameWarningShowsOnlyForANameThatDoesNotFit)
     }
 }
 
+// Every text of the page reads at 4.5:1 or better on the section it sits on: the labels with
+// the editing controls enabled, the name warning, and the value fields enabled and disabled
+// (a disabled value is dimmed, not brighter). Printed as a table.
+TEST_F(SimplePage, EveryTextOfThePageReadsOnItsGround)
+{
+    CTabSimple& p = Page();
+    Probe(p).ShowNameStatus(2, p.Controls().m_txtInstrInfo);
+    Probe(p).EnableControls(true);
+    struct SPair {
+        std::string text;
+        wxColour colour;
+        wxColour ground;
+    };
+    std::vector<SPair> pairs;
+    std::vector<wxWindow*> windows{&p};
+    for (size_t i = 0; i < windows.size(); ++i) {
+        for (wxWindow* child : windows[i]->GetChildren())
+            windows.push_back(child);
+        auto* label = dynamic_cast<Kivo::Widget::CStaticText*>(windows[i]);
+        if (label && label->IsShown() && !label->GetLabel().empty())
+            pairs.push_back({label->GetLabel().utf8_string(), label->GetForegroundColour(), label->GetBackgroundColour()});
+    }
+    const std::pair<const char*, Widgets::CSpinCtrlCustom*> spins[] = {
+        {"FADE OUT", p.Controls().m_spinFadeOut}, {"ROOT KEY", p.Controls().m_spinRootKey},
+        {"X-FADE", p.Controls().m_spinLoopXFade}, {"TUNE", p.Controls().m_spinDetune}, {"LEVEL", p.Controls().m_spinGain}};
+    for (const auto& [name, spin] : spins) {
+        for (bool on : {true, false}) {
+            spin->Enable(on);
+            Widgets::CButtonSegment2* value = spin->GetMiddle();
+            pairs.push_back({std::string(name) + (on ? " value" : " value, disabled"), value->ValueColour(),
+                             value->GetColourSets()[Widgets::kNormal].m_background});
+        }
+    }
+    const auto ratio = [](const wxColour& a, const wxColour& b) {
+        return Widgets::CThemeColours::Contrast(Widgets::ToRgba(a), Widgets::ToRgba(b));
+    };
+    ASSERT_GT(pairs.size(), 20u);
+    bool warned = false;
+    for (const SPair& pair : pairs) {
+        const double contrast = ratio(pair.colour, pair.ground);
+        std::printf("%-40s %s on %s %5.2f:1\n", pair.text.c_str(), pair.colour.GetAsString(wxC2S_HTML_SYNTAX).utf8_str().data(),
+                    pair.ground.GetAsString(wxC2S_HTML_SYNTAX).utf8_str().data(), contrast);
+        EXPECT_GE(contrast, CTheme::kLegibleContrast) << pair.text;
+        if (pair.text == "Name is too long for Vask display") {
+            warned = true;
+            EXPECT_GT(pair.colour.Red(), pair.colour.Green() + 100) << "the warning stays red";
+        }
+    }
+    EXPECT_TRUE(warned);
+}
+
 TEST_F(SimplePage, SystemValuesAndDynamicsFollowTheirChanges)
 {
     using namespace Project;
