@@ -125,7 +125,21 @@ bool ReadSetting(wxConfigBase& config, const wxString& key, wxString& value)
 
 bool WriteSetting(wxConfigBase& config, const wxString& key, const wxString& value)
 {
-    return IsSettingKey(key) && config.Write(key, value);
+    if (!IsSettingKey(key))
+        return false;
+    if (!config.IsExpandingEnvVars())
+        return config.Write(key, value);
+    // The store expands "$NAME", "${NAME}" and "$(NAME)" as it reads, and reads "\$" and "\%"
+    // as a plain "$" and "%": a backslash before each of those two makes the text read back
+    // as it was written.
+    wxString escaped;
+    escaped.reserve(value.length());
+    for (const wxUniChar c : value) {
+        if (c == '$' || c == '%')
+            escaped += '\\';
+        escaped += c;
+    }
+    return config.Write(key, escaped);
 }
 
 wxString WithoutNamelessEntries(const wxString& text, int* dropped)
@@ -247,14 +261,14 @@ void CSettings::SaveSettings()
     if (!config)
         return;
     const CStorePath path(*config, kGlobalGroup);
-    config->Write("WorkingDir", m_workingDir);
-    config->Write("MediaFilesDir", m_mediaFilesDir);
-    config->Write("ProjectFileDir", m_projectFileDir);
+    WriteSetting(*config, "WorkingDir", m_workingDir);
+    WriteSetting(*config, "MediaFilesDir", m_mediaFilesDir);
+    WriteSetting(*config, "ProjectFileDir", m_projectFileDir);
     WriteReal(*config, "AudioLevel", m_audioLevel);
     config->Write("ToolTipEnable", m_toolTipEnable);
     config->Write("PlayKbdEnable", m_playKbdEnable);
     config->Write("OutputCodec", long(m_outputCodec));
-    config->Write("DefaultProjectDir", m_defaultProjectDir);
+    WriteSetting(*config, "DefaultProjectDir", m_defaultProjectDir);
     config->Write("ConsolidateAtSave", m_consolidateAtSave);
     config->Write("RecordTrig", long(m_recordTrig));
     config->Write("RecordCountIn", long(m_recordCountIn));

@@ -101,7 +101,8 @@ private:
 
 // One entry of the store by its key ("Name" or "/Group/Name"). A key with an empty name or
 // an empty group on its way ("", "/Global/", "/Global//Name") is refused: false, and the
-// store is not touched (the toolkit's file store asserts on a nameless entry).
+// store is not touched (the toolkit's file store asserts on a nameless entry). A written
+// text reads back as it was, "$" and "%" included, where the store expands variables.
 bool IsSettingKey(const wxString& key);
 bool ReadSetting(wxConfigBase& config, const wxString& key, wxString& value);
 bool WriteSetting(wxConfigBase& config, const wxString& key, const wxString& value);

@@ -150,6 +150,37 @@ TEST_F(SettingsTest, DoublesRoundTripExactly)
     EXPECT_NE(text.find("AudioLevel=0.800000011920929\n"), std::string::npos) << text;
 }
 
+
+// The store expands variables as it reads and takes "\$" for "$": a folder text with dollars,
+// percents and backslashes is saved so that it reads back as it was, through the file and
+// through a second save.
+TEST_F(SettingsTest, FolderTextsReadBackAsSavedWhateverTheirDollarsAndBackslashes)
+{
+    ASSERT_TRUE(wxSetEnv("VASK_SETTINGS_TEST_VAR", "expanded"));
+    const char* const texts[] = {"$",          "\\$",         "\\\\$",      "/m/$VASK_SETTINGS_TEST_VAR",
+                                 "/m/${VASK_SETTINGS_TEST_VAR}", "/m/$(VASK_SETTINGS_TEST_VAR)", "50%", "\\%",
+                                 "C:\\media\\", "a$b\\",       "${open",     "\\\\\\$x"};
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        for (int save = 0; save < 2; ++save) {
+            auto store = OpenStore();
+            CSettings settings = Load(*store);
+            if (save == 0) {
+                settings.SetMediaFilesDir(text);
+                settings.SetProjectFileDir(text);
+            }
+            settings.SaveSettings();
+        }
+        auto store = OpenStore();
+        CSettings again = Load(*store);
+        EXPECT_EQ(again.GetMediaFilesDir(), wxString(text));
+        EXPECT_EQ(again.GetProjectFileDir(), wxString(text));
+        wxString read;
+        ASSERT_TRUE(ReadSetting(*store, "/Global/MediaFilesDir", read));
+        EXPECT_EQ(read, wxString(text));
+    }
+    wxUnsetEnv("VASK_SETTINGS_TEST_VAR");
+}
 // A default level written as plain 0.8 stays 0.8 in the file.
 TEST_F(SettingsTest, TheUnchangedLevelIsWrittenAsPointEight)
 {
