@@ -162,6 +162,26 @@ wxString WithoutNamelessEntries(const wxString& text, int* dropped)
     return kept;
 }
 
+wxString SettingsFileText(const std::vector<uint8_t>& bytes, int* dropped)
+{
+    const wxString text(reinterpret_cast<const char*>(bytes.data()), wxConvAuto(), bytes.size());
+    wxString unmarked;
+    unmarked.reserve(text.length());
+    for (size_t start = 0; start < text.length();) {
+        const size_t end = text.find('\n', start);
+        const size_t next = end == wxString::npos ? text.length() : end + 1;
+        size_t name = start;
+        while (name < next && wxIsspace(text[name]) && text[name] != '\n')
+            ++name;
+        size_t after = name;
+        while (after < next && text[after] == '!')
+            ++after;
+        unmarked << text.Mid(start, name - start) << text.Mid(after, next - after);
+        start = next;
+    }
+    return WithoutNamelessEntries(unmarked, dropped);
+}
+
 std::unique_ptr<wxConfigBase> OpenSettingsFile(const wxString& appName, const wxString& vendor, const wxString& path,
                                                int* dropped)
 {
@@ -175,9 +195,8 @@ std::unique_ptr<wxConfigBase> OpenSettingsFile(const wxString& appName, const wx
     if (!missing && (found != Kivo::FileSystem::EInputFile::kOk ||
                      !Kivo::FileSystem::ReadInputFile(path, kMaxSettingsFileBytes, bytes, error)))
         return std::make_unique<wxFileConfig>(appName, vendor, path, wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
-    const wxString text(reinterpret_cast<const char*>(bytes.data()), wxConvAuto(), bytes.size());
     int count = 0;
-    wxStringInputStream in(WithoutNamelessEntries(text, &count));
+    wxStringInputStream in(SettingsFileText(bytes, &count));
     if (dropped)
         *dropped = count;
     auto store = std::make_unique<CTextFileConfig>(in, path);

@@ -372,6 +372,28 @@ TEST_F(SettingsTest, NamelessEntriesOfAFileAreDropped)
     EXPECT_EQ(store->Read("/Window/x", ""), "10");
 }
 
+// An entry and its twin marked "!" (the toolkit's mark of an entry the program may not change)
+// are one entry, read the same before and after a save: the store kept both and answered with
+// one of them before the save and the other after it.
+TEST_F(SettingsTest, AnEntryAndItsMarkedTwinReadTheSameBeforeAndAfterASave)
+{
+    const std::filesystem::path path = m_dir / "settings.conf";
+    WriteStore("[Global]\n\x8B=\nOutputCodec=2\n!OutputCodec=\n  !!RecordTrig=3\n");
+    int32_t codecs[2] = {-1, -1};
+    for (int32_t& codec : codecs) {
+        auto store = OpenSettingsFile("vask", "", wxString(path.string()));
+        CSettings settings = Load(*store);
+        codec = settings.GetOutputCodec();
+        EXPECT_EQ(settings.GetRecordTrig(), 3);
+        settings.SaveSettings();
+        EXPECT_TRUE(store->Flush());
+    }
+    EXPECT_EQ(codecs[0], codecs[1]);
+    // The later of two values of one name counts: an empty one leaves the default.
+    EXPECT_EQ(codecs[0], 0);
+    EXPECT_EQ(VaskTest::ReadText(path).find('!'), std::string::npos) << VaskTest::ReadText(path);
+}
+
 // The program's store on a file with nameless entries opens without the toolkit's assert and
 // reads the other entries; the file stays as it was until the content changes, and a change
 // writes every other entry back (not at all on a full disk).
