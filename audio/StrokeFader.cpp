@@ -8,7 +8,7 @@ namespace NAudio {
 wxDEFINE_EVENT(EVT_STROKE_FADER_SWITCHED, wxThreadEvent);
 
 CStrokeFader::CStrokeFader(double sampleRate, int channels)
-    : m_sampleRate(sampleRate), m_channels(channels),
+    : m_channels(channels),
       m_fadeLength(std::max<int32_t>(1, int32_t(std::lround(sampleRate * 0.1)))),
       m_bufferA(size_t(kMaxFrames) * 2), m_bufferB(size_t(kMaxFrames) * 2)
 {

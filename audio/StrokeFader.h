@@ -56,7 +56,6 @@ private:
     int MixPiece(int32_t n, float* destination);
     void Switch();
 
-    double m_sampleRate;
     int m_channels;
     // The cross-fade position x runs from 0 to 1 over 100 ms; it is counted in frames, so
     // that the switch comes after exactly that many frames whatever the rounding.

@@ -3,7 +3,6 @@
 // folder, every model's content-version check and each file's meta data.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -12,18 +11,13 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
-#include "FuzzScratch.h"
+#include "UnpackedArchive.h"
 #include "kivo/filemanager/LocalFile.h"
 #include "kivo/filemanager/SanitizeNames.h"
 #include "kivo/filemanager/feature/BackupMeta.h"
 #include "kivo/product/ProductFactory.h"
-#include "kivo/zip/Archive.h"
 
 namespace {
-
-struct SQuiet : Kivo::Zip::IZip {
-    int OnZipProgress(double) override { return 0; }
-};
 
 const std::vector<std::unique_ptr<Kivo::Product::CProductBase>>& Products()
 {
@@ -42,16 +36,11 @@ const std::vector<std::unique_ptr<Kivo::Product::CProductBase>>& Products()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static wxInitializer init;
-    static const std::string archive = FuzzScratch::Path("backup.zip");
-    static const std::string folder = FuzzScratch::Path("restore");
     wxLogNull quiet;
-    if (FILE* f = std::fopen(archive.c_str(), "wb")) {
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    }
-    SQuiet listener;
-    const wxString root = wxString::FromUTF8(folder);
-    if (Kivo::Zip::CArchive(wxString::FromUTF8(archive), listener).Extract(root) == Kivo::Zip::kZipOk) {
+    const CUnpackedArchive unpacked(data, size);
+    if (unpacked.IsOk()) {
+        const wxString root = unpacked.Root();
+        const std::string& folder = unpacked.Folder();
         int32_t contentVersion = 0;
         Kivo::FileManager::Feature::CBackupMeta meta(root + wxS("/meta.xml"));
         if (meta.Load())
@@ -69,8 +58,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (it->is_regular_file())
                 Kivo::FileManager::CLocalFile::Create(wxString::FromUTF8(it->path().string()))->GetMetaData();
     }
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
-    std::remove(archive.c_str());
     return 0;
 }

@@ -1,6 +1,7 @@
 // Splits the input into names (one a line, bytes as Latin-1) and writes them as cells of an
-// HTML table, a CSV table and the conversion report. No name may reach the HTML with its
-// markup intact, and every CSV line must stay one whole quoted cell.
+// HTML table, a CSV table and the conversion report. The HTML pages are read back as a
+// browser would: every title, row class, cell class and cell text must come out as it went
+// in, with no markup of its own; every CSV line must stay one whole quoted cell.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 
 #include "kivo/filemanager/format/FormatStream.h"
 #include "programs/convert/frontend/HtmlReport.h"
+#include "tests/support/HtmlTable.h"
 
 namespace {
 
@@ -22,19 +24,35 @@ std::string Bytes(const wxMemoryOutputStream& out)
     return text;
 }
 
-// Every name goes in between two markers, so that a name holding markup can be looked for
-// as it is: found, it was not escaped.
+// Every name goes in between two markers, so that a name is never empty and its ends show.
 wxString Marked(const wxString& name)
 {
     return wxS("@@") + name + wxS("@@");
 }
 
-void CheckEscaped(const std::string& html, const std::vector<wxString>& names)
+struct SExpectedRow {
+    std::string cssClass;
+    std::vector<VaskTest::SHtmlCell> cells;
+};
+
+// The page must read back as the title and the rows that were written, and nothing else.
+void CheckPage(const std::string& html, const std::string& title, const std::vector<SExpectedRow>& rows)
 {
-    for (const wxString& name : names) {
-        const std::string raw = Marked(name).utf8_string();
-        if (raw.find_first_of("<>\"") != std::string::npos && html.find(raw) != std::string::npos)
+    VaskTest::SHtmlPage page;
+    if (!VaskTest::ReadHtmlPage(html, page))
+        std::abort();
+    if (page.titled != !title.empty() || page.title != title || page.heading != title)
+        std::abort();
+    if (page.rows.size() != rows.size())
+        std::abort();
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const auto& got = page.rows[r].cells;
+        const auto& want = rows[r].cells;
+        if (page.rows[r].cssClass != rows[r].cssClass || got.size() != want.size())
             std::abort();
+        for (size_t c = 0; c < want.size(); ++c)
+            if (got[c].tag != want[c].tag || got[c].cssClass != want[c].cssClass || got[c].text != want[c].text)
+                std::abort();
     }
 }
 
@@ -84,14 +102,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         wxMemoryOutputStream out;
         CFormatStreamHTML html(out, names.front());
         html.BeginDocument();
+        std::vector<SExpectedRow> rows;
         for (const wxString& name : names) {
             html.BeginRow();
             html.AddCell(Marked(name));
             html.WriteCell(Marked(name), Marked(name));
             html.EndRow();
+            const std::string tag = rows.empty() ? "th" : "td";
+            const std::string marked = Marked(name).utf8_string();
+            rows.push_back({"", {{tag, "", marked}, {tag, marked, marked}}});
         }
         html.EndDocument();
-        CheckEscaped(Bytes(out), names);
+        CheckPage(Bytes(out), names.front().utf8_string(), rows);
     }
     {
         wxMemoryOutputStream out;
@@ -122,7 +144,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Programs::programConverter::NormalizeReports(reports);
         wxMemoryOutputStream out;
         Programs::programConverter::WriteReport(reports, out);
-        CheckEscaped(Bytes(out), names);
+        // A heading row of the first report's sections, then one row per program, its
+        // messages joined in each section's cell; programs without issues can be hidden.
+        std::vector<SExpectedRow> rows(1);
+        rows[0].cells.push_back({"th", "", "Program"});
+        for (const auto& section : reports.front().m_sections)
+            rows[0].cells.push_back({"th", "", section.m_name});
+        for (const auto& report : reports) {
+            SExpectedRow& row = rows.emplace_back();
+            row.cssClass = report.m_result == 0 ? "hide" : "";
+            row.cells.push_back({"td", "", report.m_programName});
+            for (const auto& section : report.m_sections) {
+                std::string joined;
+                for (size_t m = 0; m < section.m_messages.size(); ++m)
+                    joined += (m > 0 ? ", " : "") + section.m_messages[m];
+                row.cells.push_back({"td", "", joined});
+            }
+        }
+        CheckPage(Bytes(out), Programs::programConverter::htmlReport::kReportTitle, rows);
     }
     return 0;
 }

@@ -1,16 +1,18 @@
-// Reads arbitrary bytes as the settings file, saves what was read back into the store and
-// reads that again: the second read must give the same settings (the two levels aside,
-// which are written rounded).
+// Reads arbitrary bytes as the program reads its settings file (SettingsFileText, then the
+// toolkit's store), saves what was read back into the store and reads that again: the
+// second read must give the same settings (the two levels aside, which are written
+// rounded).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <wx/fileconf.h>
 #include <wx/init.h>
 #include <wx/log.h>
-#include <wx/mstream.h>
+#include <wx/sstream.h>
 
 #include "FuzzScratch.h"
 #include "src/main/settings/Settings.h"
@@ -32,8 +34,8 @@ bool Same(const CSettings& a, const CSettings& b)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static wxInitializer init;
-    // The toolkit's own parser asserts on a line with an empty key ("=value") and reads on;
-    // its report would be most of each run's output.
+    // The toolkit's own parser asserts on some malformed lines and reads on; its reports
+    // would be most of each run's output.
     static const auto noAsserts = wxSetAssertHandler(nullptr);
     (void)noAsserts;
     static const std::string documents = FuzzScratch::Path("documents");
@@ -44,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         settings.SetFolderQueries([] { return wxString::FromUTF8(documents); },
                                   [] { return wxString::FromUTF8(documents); });
     };
-    wxMemoryInputStream in(data, size);
+    wxStringInputStream in(SettingsFileText(std::vector<uint8_t>(data, data + size)));
     wxFileConfig store(in);
     CSettings first(&store);
     folders(first);

@@ -114,15 +114,11 @@ struct SRunState {
 };
 
 // The most any answer may carry whatever it announces: the caller's bound, and the index's
-// size with its rounding and margin. 0 for none.
+// size with its rounding and margin, or without an index size the ceiling of unlisted bodies.
 int64_t FixedBound(const STransferHooks& hooks)
 {
-    int64_t bound = hooks.maxSize > 0 ? hooks.maxSize : 0;
-    if (hooks.indexSize > 0) {
-        const int64_t listed = hooks.indexSize + kSizeSlack + kSizeMargin;
-        bound = bound > 0 ? std::min(bound, listed) : listed;
-    }
-    return bound;
+    const int64_t listed = hooks.indexSize > 0 ? hooks.indexSize + kSizeSlack + kSizeMargin : kMaxUnlistedBody;
+    return hooks.maxSize > 0 ? std::min(hooks.maxSize, listed) : listed;
 }
 
 // True once a whole window passed with fewer bytes than the floor allows.
@@ -155,18 +151,6 @@ bool IsRedirectStatus(long code)
     return code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
 }
 
-// The most bytes the answer being received may carry.
-int64_t BodyBound(const SRunState& state)
-{
-    const int64_t fixed = FixedBound(*state.hooks);
-    int64_t bound = fixed > 0 ? fixed : std::numeric_limits<int64_t>::max();
-    curl_off_t announced = -1;
-    Curl().easy_getinfo(state.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
-    if (announced < 0 && state.hooks->indexSize <= 0)
-        bound = std::min(bound, kMaxUnlistedBody);
-    return bound;
-}
-
 size_t WriteCallback(char* data, size_t size, size_t count, void* user)
 {
     auto* state = static_cast<SRunState*>(user);
@@ -179,7 +163,7 @@ size_t WriteCallback(char* data, size_t size, size_t count, void* user)
     // The body of a redirect is not the file.
     if (IsRedirectStatus(code))
         return n;
-    if (ctx.total + int64_t(n) > BodyBound(*state)) {
+    if (ctx.total + int64_t(n) > FixedBound(*state->hooks)) {
         ctx.tooLarge = true;
         return 0;
     }
@@ -232,8 +216,7 @@ void ApplyOptions(CURL* easy, const STransferOptions& o, SRunState& state)
     Curl().easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, ProgressCallback);
     Curl().easy_setopt(easy, CURLOPT_XFERINFODATA, &state);
     // An announced length past the bound is refused on the headers, before the body comes.
-    if (const int64_t bound = FixedBound(*state.hooks); bound > 0)
-        Curl().easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(bound));
+    Curl().easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(FixedBound(*state.hooks)));
 }
 
 bool IsCancelled(const STransferHooks& hooks)
@@ -345,6 +328,7 @@ int32_t PerformFollowing(CURL* easy, const STransferOptions& options, const SRun
 struct SAddress {
     std::string scheme;
     std::string host;
+    std::string port;  // the scheme's own when the address names none
 };
 
 bool ParseAddress(const std::string& url, SAddress& address)
@@ -357,7 +341,7 @@ bool ParseAddress(const std::string& url, SAddress& address)
     bool ok = Curl().url_set(handle, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
     const auto part = [&](CURLUPart which, std::string& out) {
         char* text = nullptr;
-        if (Curl().url_get(handle, which, &text, 0) != CURLUE_OK)
+        if (Curl().url_get(handle, which, &text, CURLU_DEFAULT_PORT) != CURLUE_OK)
             return false;
         out = text;
         Curl().free(text);
@@ -365,7 +349,8 @@ bool ParseAddress(const std::string& url, SAddress& address)
             c = char(std::tolower(static_cast<unsigned char>(c)));
         return true;
     };
-    ok = ok && part(CURLUPART_SCHEME, address.scheme) && part(CURLUPART_HOST, address.host);
+    ok = ok && part(CURLUPART_SCHEME, address.scheme) && part(CURLUPART_HOST, address.host) &&
+         part(CURLUPART_PORT, address.port);
     Curl().url_cleanup(handle);
     return ok;
 }
@@ -449,9 +434,7 @@ bool IsRedirectAllowed(const std::string& from, const std::string& to)
         return false;
     if (b.scheme != "https" && b.scheme != "http")
         return false;
-    if (a.scheme == "https" && b.scheme != "https")
-        return false;
-    return b.scheme == "https" || a.host == b.host;
+    return a.scheme == b.scheme && a.host == b.host && a.port == b.port;
 }
 
 wxString DescribeTransferResult(int32_t result)

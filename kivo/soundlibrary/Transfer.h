@@ -110,8 +110,9 @@ struct STransferHooks {
     // Polled between chunks and while waiting; true ends the transfer as failed.
     std::function<bool()> cancelled;
     // The index's size of the file, 0 when unknown: a body, announced or not, may exceed it
-    // by the index's rounding and a margin (kSizeSlack + kSizeMargin) at most; an announced
-    // one past that is refused before its first byte. Never a lower bound.
+    // by the index's rounding and a margin (kSizeSlack + kSizeMargin) at most, or without it
+    // kMaxUnlistedBody; an announced one past that is refused before its first byte. Never a
+    // lower bound.
     int64_t indexSize = 0;
     // Any body, announced or not, larger than this is refused; 0 for no bound of its own.
     int64_t maxSize = 0;
@@ -145,11 +146,13 @@ inline constexpr bool IsWriteFailure(int32_t result)
 inline constexpr int64_t kSizeSlack = 1024;
 // Allowed beyond the rounding: a file may change a little before the index does.
 inline constexpr int64_t kSizeMargin = 4096;
-// A body without a Content-Length and without an index size is refused past this.
-inline constexpr int64_t kMaxUnlistedBody = int64_t(2) << 30;
+// A body the index gives no size for is refused past this, announced or not (on the headers
+// when announced): a library file, or anything fetched by address alone.
+inline constexpr int64_t kMaxUnlistedBody = int64_t(256) << 20;
 
 // Whether a redirect from one absolute address to another may be followed: http or https
-// only, never from https to http, and to another host only over https.
+// only, and only to the scheme, host and port of the address it leaves (a port left out is
+// the scheme's own).
 bool IsRedirectAllowed(const std::string& from, const std::string& to);
 
 // The reason behind a RunTransfer result, for a person ("The download stalled", "The server

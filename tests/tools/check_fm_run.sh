@@ -205,8 +205,8 @@ has 'partitions 7'
 # --no keeps it, --yes deletes it and the new sound arrives.
 if command -v python3 >/dev/null 2>&1; then
     mkdir www
-    "$tool" file wrap --tag vsmp --version 400 --name Strings tone.raw www/Strings.vsmp4 >/dev/null
-    "$tool" file wrap --tag vsmp --version 400 --name Choir tone.raw www/Choir.vsmp4 >/dev/null
+    "$tool" file wrap --tag vsmp --version 100 --name Strings tone.raw www/Strings.vsmp >/dev/null
+    "$tool" file wrap --tag vsmp --version 100 --name Choir tone.raw www/Choir.vsmp >/dev/null
     python3 -c '
 import functools, http.server, sys
 class Q(http.server.SimpleHTTPRequestHandler):
@@ -221,8 +221,8 @@ s.serve_forever()' www >port.txt &
     cat >www/index.xml <<EOF
 <?xml version="1.0" encoding="UTF-8"?>
 <ostrel datetime="2024-05-17 12:00"><sound_libraries><lib name="Samples" type="sample"><bank name="All" category="3,0">
-<instrument name="Strings"><item version="5.0"><file url="$lib/Strings.vsmp4" size_kb="1"/></item></instrument>
-<instrument name="Choir"><item version="5.0"><file url="$lib/Choir.vsmp4" size_kb="1"/></item></instrument>
+<instrument name="Strings"><item version="5.0"><file url="$lib/Strings.vsmp" size_kb="1"/></item></instrument>
+<instrument name="Choir"><item version="5.0"><file url="$lib/Choir.vsmp" size_kb="1"/></item></instrument>
 </bank></lib></sound_libraries></ostrel>
 EOF
     printf 'list 2\nrestore --library %s/index.xml Strings:2 Ghost:2\n' "$lib" >restore1.txt
@@ -251,6 +251,17 @@ EOF
     has 'files 2 "Samp Lib" 1'
     [ "$(sed -n '/^> final$/,$ s/^file 2:[0-9]*:[0-9]* "\([^"]*\)" .*/\1/p' "$out" | tr '\n' ' ')" = "Choir " ] ||
         fail "Choir replaces Strings"
+    # A served body of the announced length that is no sample file is refused as a local
+    # file is, and never reaches the instrument.
+    head -c 20480 /dev/zero | tr '\0' z >www/Junk.vsmp
+    sed "s|</bank>|<instrument name=\"Junk\"><item version=\"5.0\"><file url=\"$lib/Junk.vsmp\" size_kb=\"20\"/></item></instrument></bank>|" \
+        www/index.xml >www/junk.xml
+    printf 'restore --library %s/junk.xml Junk:2\n' "$lib" >restore4.txt
+    out=restore4.out
+    "$tool" fm run --sim="$dir/jstore" restore4.txt >restore4.out 2>restore4.err || fail "restore4 exited $?"
+    grep -q '^restore: answer 7 (.*): Unknown file stream type: 0$' "$out" || fail "the body was not refused"
+    grep -q '^box "Restore error" Unable to restore .*/Junk.vsmp$' "$out" || fail "no box for the refused body"
+    if grep -q '^file 2:.* "Junk"' "$out"; then fail "the body reached the instrument"; fi
 fi
 # The suggested file list over a filled "Samp Lib" (two banks, room for two more units)
 # picks what the reference of its rules picks for the same files; the report is written.

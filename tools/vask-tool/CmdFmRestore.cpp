@@ -52,8 +52,9 @@ private:
     bool m_yes;
 };
 
-// The library's view of the run's file manager: downloads to the instrument wait and run
-// one at a time, as the protocol manager's queue runs them.
+// The library's view of the run's file manager: a library file passes the protocol
+// manager's checks as a local download does, then waits and runs one at a time, as the
+// protocol manager's queue runs them.
 class CRunLibraryManager : public Kivo::SoundLibrary::ILibraryManager {
 public:
     CRunLibraryManager(CContext& run, Kivo::FileManager::CFileCache& cache) : m_run(run), m_cache(cache) {}
@@ -73,6 +74,8 @@ public:
     }
     int32_t DownloadFiles(const SFileLocation& location, const CLocalFileCollection& files, int32_t) override
     {
+        if (const int32_t refused = CheckTypes(m_run, "restore", files, location))
+            return refused;
         m_waiting.push_back({location, files});
         return 0;
     }

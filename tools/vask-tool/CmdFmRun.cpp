@@ -79,6 +79,20 @@ std::string LocationText(const SFileLocation& l)
     return std::to_string(l.m_partition) + ":" + std::to_string(l.m_bank) + ":" + std::to_string(l.m_location);
 }
 
+int32_t CheckTypes(CContext& run, const char* verb, const Kivo::FileManager::CLocalFileCollection& files,
+                   const SFileLocation& at)
+{
+    wxString text;
+    const int32_t answer = run.Manager().CheckFileTypes(files, at, text);
+    if (answer == 0)
+        return 0;
+    std::printf("%s: answer %d (%s)", verb, answer, Utf8(run.Manager().GetResultText(answer)).c_str());
+    if (!text.empty())
+        std::printf(": %s", OneLine(text).c_str());
+    std::printf("\n");
+    return answer;
+}
+
 }  // namespace VaskTool::FmRun
 
 namespace {

@@ -56,21 +56,6 @@ CLocalFileCollection Files(const VaskTool::Args& paths)
     return files;
 }
 
-// The checks the protocol manager makes before it forwards a download (file types and
-// versions the partition takes); a refusal is printed as the line's answer.
-bool TypesFit(CContext& run, const char* verb, const CLocalFileCollection& files, const SFileLocation& at)
-{
-    wxString text;
-    const int32_t answer = run.Manager().CheckFileTypes(files, at, text);
-    if (answer == 0)
-        return true;
-    std::printf("%s: answer %d (%s)", verb, answer, Utf8(run.Manager().GetResultText(answer)).c_str());
-    if (!text.empty())
-        std::printf(": %s", OneLine(text).c_str());
-    std::printf("\n");
-    return false;
-}
-
 // SRC DST pairs; destinations may leave bank and location open when `openDestination`.
 void Pairs(const VaskTool::Args& args, const char* form, bool openDestination, TLocations& sources,
            TLocations& destinations)
@@ -131,7 +116,7 @@ void Download(CContext& run, const VaskTool::Args& args)
     if (paths.empty())
         throw CLineError(std::string("give ") + form);
     const CLocalFileCollection files = Files(paths);
-    if (TypesFit(run, "download", files, destination.m_location))
+    if (CheckTypes(run, "download", files, destination.m_location) == 0)
         Run(run, "download", run.Manager().Download(destination, files, replace));
 }
 
@@ -142,7 +127,7 @@ void Bank(CContext& run, const VaskTool::Args& args)
     const int32_t bank = args[1] == "all" ? -2 : ParseNumber(args[1], "bank");
     const VaskTool::Args paths(args.begin() + 2, args.end());
     const CLocalFileCollection files = Files(paths);
-    if (TypesFit(run, "bank", files, SFileLocation(partition, bank, -1)))
+    if (CheckTypes(run, "bank", files, SFileLocation(partition, bank, -1)) == 0)
         Run(run, "bank", run.Manager().DownloadBank(files, partition, bank));
 }
 

@@ -85,8 +85,7 @@ int Show(const VaskTool::Args& args)
         return 1;
     }
     int dropped = 0;
-    wxStringInputStream text(WithoutNamelessEntries(
-        wxString::FromUTF8(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &dropped));
+    wxStringInputStream text(SettingsFileText(bytes, &dropped));
     if (dropped > 0)
         std::fprintf(stderr, "settings show: %d entries without a name in %s are ignored\n", dropped,
                      static_cast<const char*>(path.utf8_str()));

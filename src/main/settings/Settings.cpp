@@ -125,7 +125,21 @@ bool ReadSetting(wxConfigBase& config, const wxString& key, wxString& value)
 
 bool WriteSetting(wxConfigBase& config, const wxString& key, const wxString& value)
 {
-    return IsSettingKey(key) && config.Write(key, value);
+    if (!IsSettingKey(key))
+        return false;
+    if (!config.IsExpandingEnvVars())
+        return config.Write(key, value);
+    // The store expands "$NAME", "${NAME}" and "$(NAME)" as it reads, and reads "\$" and "\%"
+    // as a plain "$" and "%": a backslash before each of those two makes the text read back
+    // as it was written.
+    wxString escaped;
+    escaped.reserve(value.length());
+    for (const wxUniChar c : value) {
+        if (c == '$' || c == '%')
+            escaped += '\\';
+        escaped += c;
+    }
+    return config.Write(key, escaped);
 }
 
 wxString WithoutNamelessEntries(const wxString& text, int* dropped)
@@ -148,6 +162,26 @@ wxString WithoutNamelessEntries(const wxString& text, int* dropped)
     return kept;
 }
 
+wxString SettingsFileText(const std::vector<uint8_t>& bytes, int* dropped)
+{
+    const wxString text(reinterpret_cast<const char*>(bytes.data()), wxConvAuto(), bytes.size());
+    wxString unmarked;
+    unmarked.reserve(text.length());
+    for (size_t start = 0; start < text.length();) {
+        const size_t end = text.find('\n', start);
+        const size_t next = end == wxString::npos ? text.length() : end + 1;
+        size_t name = start;
+        while (name < next && wxIsspace(text[name]) && text[name] != '\n')
+            ++name;
+        size_t after = name;
+        while (after < next && text[after] == '!')
+            ++after;
+        unmarked << text.Mid(start, name - start) << text.Mid(after, next - after);
+        start = next;
+    }
+    return WithoutNamelessEntries(unmarked, dropped);
+}
+
 std::unique_ptr<wxConfigBase> OpenSettingsFile(const wxString& appName, const wxString& vendor, const wxString& path,
                                                int* dropped)
 {
@@ -161,9 +195,8 @@ std::unique_ptr<wxConfigBase> OpenSettingsFile(const wxString& appName, const wx
     if (!missing && (found != Kivo::FileSystem::EInputFile::kOk ||
                      !Kivo::FileSystem::ReadInputFile(path, kMaxSettingsFileBytes, bytes, error)))
         return std::make_unique<wxFileConfig>(appName, vendor, path, wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
-    const wxString text(reinterpret_cast<const char*>(bytes.data()), wxConvAuto(), bytes.size());
     int count = 0;
-    wxStringInputStream in(WithoutNamelessEntries(text, &count));
+    wxStringInputStream in(SettingsFileText(bytes, &count));
     if (dropped)
         *dropped = count;
     auto store = std::make_unique<CTextFileConfig>(in, path);
@@ -247,14 +280,14 @@ void CSettings::SaveSettings()
     if (!config)
         return;
     const CStorePath path(*config, kGlobalGroup);
-    config->Write("WorkingDir", m_workingDir);
-    config->Write("MediaFilesDir", m_mediaFilesDir);
-    config->Write("ProjectFileDir", m_projectFileDir);
+    WriteSetting(*config, "WorkingDir", m_workingDir);
+    WriteSetting(*config, "MediaFilesDir", m_mediaFilesDir);
+    WriteSetting(*config, "ProjectFileDir", m_projectFileDir);
     WriteReal(*config, "AudioLevel", m_audioLevel);
     config->Write("ToolTipEnable", m_toolTipEnable);
     config->Write("PlayKbdEnable", m_playKbdEnable);
     config->Write("OutputCodec", long(m_outputCodec));
-    config->Write("DefaultProjectDir", m_defaultProjectDir);
+    WriteSetting(*config, "DefaultProjectDir", m_defaultProjectDir);
     config->Write("ConsolidateAtSave", m_consolidateAtSave);
     config->Write("RecordTrig", long(m_recordTrig));
     config->Write("RecordCountIn", long(m_recordCountIn));

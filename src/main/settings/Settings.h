@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <wx/string.h>
 
@@ -101,7 +102,8 @@ private:
 
 // One entry of the store by its key ("Name" or "/Group/Name"). A key with an empty name or
 // an empty group on its way ("", "/Global/", "/Global//Name") is refused: false, and the
-// store is not touched (the toolkit's file store asserts on a nameless entry).
+// store is not touched (the toolkit's file store asserts on a nameless entry). A written
+// text reads back as it was, "$" and "%" included, where the store expands variables.
 bool IsSettingKey(const wxString& key);
 bool ReadSetting(wxConfigBase& config, const wxString& key, wxString& value);
 bool WriteSetting(wxConfigBase& config, const wxString& key, const wxString& value);
@@ -110,8 +112,15 @@ bool WriteSetting(wxConfigBase& config, const wxString& key, const wxString& val
 // toolkit's file store asserts on while it reads the file; dropped gets how many went.
 wxString WithoutNamelessEntries(const wxString& text, int* dropped = nullptr);
 
+// A settings file's bytes as the program's store reads them: decoded as the toolkit's store
+// decodes a file, without nameless entries, and with the toolkit's mark of an entry the
+// program may not change ("!" before the name) taken off: the store would keep a marked
+// entry beside an unmarked one of the same name and answer with either, one before a save
+// and the other after it. dropped gets how many nameless entries went.
+wxString SettingsFileText(const std::vector<uint8_t>& bytes, int* dropped = nullptr);
+
 // The program's store on the settings file at path (the toolkit's file store, read from the
-// file's text). Nameless entries are left out; the file itself stays as it is until the
+// file's text as SettingsFileText gives it); the file itself stays as it is until the
 // store's content changes, when a flush writes it whole through a temporary file. dropped
 // gets how many entries were left out. A file that exists but cannot be read is opened by
 // the toolkit's store as it is.

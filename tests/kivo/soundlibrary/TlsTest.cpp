@@ -151,7 +151,7 @@ TEST_F(SoundLibraryTls, TrustedAuthorityIsAccepted)
     EXPECT_FALSE(TempLeftBeside(target));
 }
 
-TEST_F(SoundLibraryTls, RedirectsNeverLeaveHttps)
+TEST_F(SoundLibraryTls, RedirectsStayOnTheHttpsAddressNamed)
 {
     CLocalHttpServer plain;
     plain.SetRoute("/Grand.vpno", Answer(200, s_body));
@@ -160,8 +160,10 @@ TEST_F(SoundLibraryTls, RedirectsNeverLeaveHttps)
         std::string url;
         bool arrives;
     } cases[] = {
-        // Another host name of the same server, over https: followed.
-        {redirect + "https://localhost:" + s_port + "/Grand.vpno", true},
+        // The host, scheme and port named: followed.
+        {redirect + "https://127.0.0.1:" + s_port + "/Grand.vpno", true},
+        // Another host name of the same server, even over https: refused.
+        {redirect + "https://localhost:" + s_port + "/Grand.vpno", false},
         // Down to http, on the same host and on another: refused before it is asked.
         {redirect + plain.Url("/Grand.vpno"), false},
         {redirect + "http://localhost:" + std::to_string(plain.Port()) + "/Grand.vpno", false},

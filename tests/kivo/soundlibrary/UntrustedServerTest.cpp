@@ -75,9 +75,13 @@ protected:
     std::unique_ptr<CSoundLibrary> m_engine;
 };
 
-TEST_F(SoundLibraryUntrustedServer, RedirectsAreCountedAndStayOnTheirHostOverHttp)
+TEST_F(SoundLibraryUntrustedServer, RedirectsAreCountedAndStayOnTheirSchemeHostAndPort)
 {
     using namespace Kivo::SoundLibrary;
+    // The same host on another port.
+    CLocalHttpServer other;
+    other.SetRoute("/0", Answer(200, "another file"));
+    m_server.SetRoute("/port", Answer(302, "", {"Location: " + other.Url("/0")}));
     // A chain of n redirects /n -> /n-1 -> ... -> /0, which holds the file.
     m_server.SetRoute("/0", Answer(200, "the file"));
     for (int i = 1; i <= 6; ++i)
@@ -95,6 +99,7 @@ TEST_F(SoundLibraryUntrustedServer, RedirectsAreCountedAndStayOnTheirHostOverHtt
         {"/6", kResultTooManyRedirects, 6},
         {"/loop-a", kResultTooManyRedirects, 6},
         {"/away", kResultRedirectRefused, 1},
+        {"/port", kResultRedirectRefused, 1},
     };
     for (const auto& c : cases) {
         const size_t before = m_server.Requests().size();
@@ -105,6 +110,7 @@ TEST_F(SoundLibraryUntrustedServer, RedirectsAreCountedAndStayOnTheirHostOverHtt
         EXPECT_FALSE(TempLeftBeside(target)) << c.path;
         EXPECT_EQ(c.requests, m_server.Requests().size() - before) << c.path;
     }
+    EXPECT_TRUE(other.Requests().empty());
 }
 
 TEST_F(SoundLibraryUntrustedServer, RedirectRules)
@@ -115,10 +121,17 @@ TEST_F(SoundLibraryUntrustedServer, RedirectRules)
         bool allowed;
     } cases[] = {
         {"http://a.example/x", "http://a.example/y", true},
-        {"http://a.example/x", "https://a.example/y", true},
-        {"http://a.example/x", "https://b.example/y", true},
-        {"https://a.example/x", "https://B.example:8443/y", true},
+        {"http://a.example/x", "http://A.EXAMPLE:80/y", true},
         {"https://a.example/x", "https://a.example/y", true},
+        {"https://a.example:443/x", "https://a.example/y?z", true},
+        {"http://a.example:8080/x", "http://a.example:8080/y", true},
+        // Another scheme, host or port, even over https.
+        {"http://a.example/x", "https://a.example/y", false},
+        {"http://a.example/x", "https://b.example/y", false},
+        {"https://a.example/x", "https://B.example:8443/y", false},
+        {"https://a.example/x", "https://a.example:8443/y", false},
+        {"http://a.example:8080/x", "http://a.example:8081/y", false},
+        {"http://a.example:8080/x", "http://a.example/y", false},
         {"http://a.example/x", "http://b.example/y", false},
         {"https://a.example/x", "http://a.example/y", false},
         {"https://a.example/x", "http://b.example/y", false},
@@ -195,6 +208,24 @@ TEST_F(SoundLibraryUntrustedServer, AnnouncedBodyPastTheListedSizeIsRefusedBefor
     EXPECT_EQ(0, received);
     EXPECT_EQ("previous", ReadText(target));
     EXPECT_FALSE(TempLeftBeside(target));
+}
+
+// An address without an index entry ("library get", a file the index gives no size for) is
+// bounded too: an announced body past the ceiling is refused before its first byte.
+TEST_F(SoundLibraryUntrustedServer, AnUnlistedBodyPastTheCeilingIsRefusedBeforeItsFirstByte)
+{
+    using Kivo::SoundLibrary::kMaxUnlistedBody;
+    SRoute huge = Answer(200, "x");
+    huge.generatedSize = int64_t(300) << 20;
+    ASSERT_GT(huge.generatedSize, kMaxUnlistedBody);
+    m_server.SetRoute("/huge.vsmp", huge);
+    const auto target = m_dir / "huge.vsmp";
+    WriteText(target, "previous");
+    EXPECT_EQ(Kivo::SoundLibrary::kResultTooLarge, Get(target, m_server.Url("/huge.vsmp")));
+    EXPECT_EQ("previous", ReadText(target));
+    EXPECT_FALSE(TempLeftBeside(target));
+    EXPECT_EQ("The server's answer is larger than allowed",
+              Kivo::SoundLibrary::DescribeTransferResult(Kivo::SoundLibrary::kResultTooLarge));
 }
 
 TEST_F(SoundLibraryUntrustedServer, ATransferUnderTheRateFloorForAWholeWindowStalls)

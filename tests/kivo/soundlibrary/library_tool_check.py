@@ -65,6 +65,17 @@ def main():
         if out.strip() != "result 404" or os.path.exists(os.path.join(root, "missing.vpno.tmp")):
             failures.append("get 404: %r" % out)
 
+        # An address without an index entry has the ceiling of unlisted bodies: 300 MiB
+        # announced is refused on the headers, and nothing is left at the target.
+        with open(os.path.join(www, "huge.vpno"), "wb") as f:
+            f.truncate(300 << 20)
+        target = os.path.join(root, "huge.vpno")
+        done = subprocess.run([TOOL, "library", "get", base + "huge.vpno", target], capture_output=True, text=True,
+                              timeout=60)
+        if done.returncode == 0 or "larger than allowed" not in done.stderr or os.path.exists(target) \
+                or sorted(os.listdir(root)) != ["out.vpno", "www"]:
+            failures.append("get huge: exit %d %r %r" % (done.returncode, done.stderr, os.listdir(root)))
+
         # An index that cannot be had: a non-zero exit with the reason.
         with open(os.path.join(www, "huge.xml"), "wb") as f:
             f.truncate((64 << 20) + 1)

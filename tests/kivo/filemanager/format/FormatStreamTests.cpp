@@ -7,6 +7,7 @@
 #include <wx/mstream.h>
 
 #include "kivo/filemanager/format/FormatStream.h"
+#include "tests/support/HtmlTable.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -108,6 +109,68 @@ TEST(FormatStreamHTML, MarkupIsEscapedInCellsClassesAndTheTitle)
     EXPECT_NE(std::string::npos, page.find("      <th class=\"" + escaped + "\">" + escaped + "</th>\n"));
     EXPECT_NE(std::string::npos, page.find("      <td>Caf\xC3\xA9<br>\xE2\x99\xAA</td>\n"));
     EXPECT_EQ(std::string::npos, page.find("a<b"));
+}
+
+// Names that end in a quote or a tag, or look like escapes, read back from the page as they
+// went in: no name ends an attribute or a cell early, next to an empty one too.
+TEST(FormatStreamHTML, EveryNameReadsBackFromThePageAsItWentIn)
+{
+    const wxString names[] = {wxS(""), wxS("\">"), wxS("@@\">@@"), wxS("a&quot;b"), wxS("<br>"),
+                              wxS("</td></tr></table>"), wxS("two\nlines"), wxString::FromUTF8("Caf\xC3\xA9 \">")};
+    wxMemoryOutputStream out;
+    CFormatStreamHTML html(out, wxS("\"><h1>"));
+    html.BeginDocument();
+    for (const wxString& name : names) {
+        html.BeginRowWithClass(name);
+        html.AddCell(name);
+        html.WriteCell(name, name);
+        html.EndRow();
+    }
+    html.EndDocument();
+    VaskTest::SHtmlPage page;
+    ASSERT_TRUE(VaskTest::ReadHtmlPage(Bytes(out), page)) << Bytes(out);
+    EXPECT_TRUE(page.titled);
+    EXPECT_EQ("\"><h1>", page.title);
+    EXPECT_EQ("\"><h1>", page.heading);
+    ASSERT_EQ(std::size(names), page.rows.size());
+    for (size_t i = 0; i < std::size(names); ++i) {
+        const std::string name = names[i].utf8_string();
+        SCOPED_TRACE(name);
+        const VaskTest::SHtmlRow& row = page.rows[i];
+        EXPECT_EQ(name, row.cssClass);
+        ASSERT_EQ(2u, row.cells.size());
+        for (const VaskTest::SHtmlCell& cell : row.cells) {
+            EXPECT_EQ(i == 0 ? "th" : "td", cell.tag);
+            EXPECT_EQ(name, cell.text);
+        }
+        EXPECT_EQ("", row.cells[0].cssClass);
+        EXPECT_EQ(name, row.cells[1].cssClass);
+    }
+}
+
+// The reader refuses a table holding markup that is not the writer's, so a check built on it
+// finds an unescaped name.
+TEST(HtmlTableReader, RefusesMarkupANameCouldHaveOpened)
+{
+    const auto read = [](const std::string& table) {
+        VaskTest::SHtmlPage page;
+        return VaskTest::ReadHtmlPage("<html><table>\n" + table + "</table>\n", page) ? page.rows.size() : size_t(99);
+    };
+    EXPECT_EQ(1u, read("<tr>\n<td class=\"a&quot;\">x&amp;y<br>z</td>\n</tr>\n"));
+    EXPECT_EQ(0u, read(""));
+    const char* const refused[] = {
+        "<tr><td class=\"a\">\">b</td></tr>",  // a quote ended the class early
+        "<tr><td>a<b>c</td></tr>",              // a tag inside a cell
+        "<tr><td>a>b</td></tr>",                // a bare ">"
+        "<tr><td>a\"b</td></tr>",               // a bare quote
+        "<tr><td>a&b</td></tr>",                // a lone "&"
+        "<tr><td>a</td></tr></table><tr>",      // a cell that closed the table
+        "<tr><td>a</th></tr>",                  // the wrong end tag
+        "<tr><td>a",                            // cut short
+        "<tr class=\"x><td>a</td></tr>",        // an attribute without its end
+    };
+    for (const char* table : refused)
+        EXPECT_EQ(99u, read(table)) << table;
 }
 
 TEST(FormatStreamCSV, RowsAreQuotedSemicolonSeparatedWindows1252)

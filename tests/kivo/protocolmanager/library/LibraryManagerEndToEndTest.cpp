@@ -202,6 +202,22 @@ TEST_F(LibraryManagerEndToEnd, SendsALibraryFileToTheInstrument)
     EXPECT_TRUE(m_prompt.m_boxes.empty());
 }
 
+// A library body that is no sample file is refused as a local file is, and never sent.
+TEST_F(LibraryManagerEndToEnd, ABodyThatIsNoSampleFileIsNotSent)
+{
+    Connect();
+    const int32_t sampLib = PartitionNamed("Samp Lib");
+    ASSERT_GE(sampLib, 0);
+    const std::filesystem::path folder(m_library->GetDataFolder().utf8_string());
+    std::filesystem::create_directories(folder);
+    VaskTest::WriteText(folder / "Junk.vsmp", std::string(20480, 'z'));
+    SFileLocation anywhere(-1, -1, -1);
+    EXPECT_FALSE(m_library->TransferToInstrument(kLibraryUrl + std::string("Junk.vsmp"), anywhere));
+    EXPECT_EQ(m_pm->GetErrorText(), "Unknown file stream type: 0");
+    ASSERT_TRUE(SettleUntilIdle());
+    EXPECT_TRUE(Part(sampLib).files.empty());
+}
+
 // Replacing a file on the instrument hands the library's copy to the substitute feature,
 // and is refused while that feature does not exist.
 TEST_F(LibraryManagerEndToEnd, ReplaceGoesToTheSubstituteFeature)

@@ -150,6 +150,37 @@ TEST_F(SettingsTest, DoublesRoundTripExactly)
     EXPECT_NE(text.find("AudioLevel=0.800000011920929\n"), std::string::npos) << text;
 }
 
+
+// The store expands variables as it reads and takes "\$" for "$": a folder text with dollars,
+// percents and backslashes is saved so that it reads back as it was, through the file and
+// through a second save.
+TEST_F(SettingsTest, FolderTextsReadBackAsSavedWhateverTheirDollarsAndBackslashes)
+{
+    ASSERT_TRUE(wxSetEnv("VASK_SETTINGS_TEST_VAR", "expanded"));
+    const char* const texts[] = {"$",          "\\$",         "\\\\$",      "/m/$VASK_SETTINGS_TEST_VAR",
+                                 "/m/${VASK_SETTINGS_TEST_VAR}", "/m/$(VASK_SETTINGS_TEST_VAR)", "50%", "\\%",
+                                 "C:\\media\\", "a$b\\",       "${open",     "\\\\\\$x"};
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        for (int save = 0; save < 2; ++save) {
+            auto store = OpenStore();
+            CSettings settings = Load(*store);
+            if (save == 0) {
+                settings.SetMediaFilesDir(text);
+                settings.SetProjectFileDir(text);
+            }
+            settings.SaveSettings();
+        }
+        auto store = OpenStore();
+        CSettings again = Load(*store);
+        EXPECT_EQ(again.GetMediaFilesDir(), wxString(text));
+        EXPECT_EQ(again.GetProjectFileDir(), wxString(text));
+        wxString read;
+        ASSERT_TRUE(ReadSetting(*store, "/Global/MediaFilesDir", read));
+        EXPECT_EQ(read, wxString(text));
+    }
+    wxUnsetEnv("VASK_SETTINGS_TEST_VAR");
+}
 // A default level written as plain 0.8 stays 0.8 in the file.
 TEST_F(SettingsTest, TheUnchangedLevelIsWrittenAsPointEight)
 {
@@ -339,6 +370,28 @@ TEST_F(SettingsTest, NamelessEntriesOfAFileAreDropped)
     auto store = OpenStore();
     EXPECT_EQ(Load(*store).GetOutputCodec(), 3);
     EXPECT_EQ(store->Read("/Window/x", ""), "10");
+}
+
+// An entry and its twin marked "!" (the toolkit's mark of an entry the program may not change)
+// are one entry, read the same before and after a save: the store kept both and answered with
+// one of them before the save and the other after it.
+TEST_F(SettingsTest, AnEntryAndItsMarkedTwinReadTheSameBeforeAndAfterASave)
+{
+    const std::filesystem::path path = m_dir / "settings.conf";
+    WriteStore("[Global]\n\x8B=\nOutputCodec=2\n!OutputCodec=\n  !!RecordTrig=3\n");
+    int32_t codecs[2] = {-1, -1};
+    for (int32_t& codec : codecs) {
+        auto store = OpenSettingsFile("vask", "", wxString(path.string()));
+        CSettings settings = Load(*store);
+        codec = settings.GetOutputCodec();
+        EXPECT_EQ(settings.GetRecordTrig(), 3);
+        settings.SaveSettings();
+        EXPECT_TRUE(store->Flush());
+    }
+    EXPECT_EQ(codecs[0], codecs[1]);
+    // The later of two values of one name counts: an empty one leaves the default.
+    EXPECT_EQ(codecs[0], 0);
+    EXPECT_EQ(VaskTest::ReadText(path).find('!'), std::string::npos) << VaskTest::ReadText(path);
 }
 
 // The program's store on a file with nameless entries opens without the toolkit's assert and
