@@ -5,18 +5,9 @@
 #include <wx/frame.h>
 #include <wx/utils.h>
 
+#include "kivo/filesystem/Folder.h"
+
 namespace Project {
-
-namespace {
-
-wxString Normalised(const wxString& path)
-{
-    wxFileName name = wxFileName::DirName(path);
-    name.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE | wxPATH_NORM_TILDE);
-    return name.GetPath(wxPATH_GET_VOLUME);
-}
-
-}  // namespace
 
 CWxAppShell::CWxAppShell(const wxString& tempFolder, RecentFn addRecent)
     : m_temp(tempFolder), m_addRecent(std::move(addRecent))
@@ -30,12 +21,7 @@ CWxAppShell::~CWxAppShell()
 
 bool CWxAppShell::IsInTempFolder(const wxString& path) const
 {
-    if (m_temp.empty() || path.empty()) {
-        return false;
-    }
-    const wxString temp = Normalised(m_temp);
-    const wxString p = Normalised(path);
-    return p == temp || p.StartsWith(temp + wxFILE_SEP_PATH);
+    return Kivo::FileSystem::IsInFolder(path, m_temp);
 }
 
 void CWxAppShell::SetCursorIdle(bool idle)
