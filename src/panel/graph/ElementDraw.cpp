@@ -20,6 +20,20 @@ SRect FromWx(const wxRect& r) { return SRect{r.x, r.y, r.width, r.height}; }
 
 wxColour WithAlpha(const wxColour& c, unsigned char alpha) { return wxColour(c.Red(), c.Green(), c.Blue(), alpha); }
 
+// A pen's or brush's colour in a part's style mode: hot (1) lightened by factor, dimmed (2)
+// at half opacity.
+wxColour StyledColour(const wxColour& colour, int mode, double factor)
+{
+    if (mode == 1)
+        return Widgets::CTheme::Lighten(colour, factor);
+    if (mode == 2)
+        return WithAlpha(colour, 127);
+    return colour;
+}
+
+// How much a region's hot body is lightened.
+constexpr double kRegionHotFactor = 1.2;
+
 // Saves the raster mode and sets the part's; restores it on leaving.
 class CLogicScope {
 public:
@@ -69,16 +83,11 @@ void ApplyPartStyle(wxDC& dc, const wxBrush& brush, const wxPen& pen, int mode, 
     wxBrush b = brush;
     switch (mode) {
     case 1:
-        if (p.IsOk())
-            p.SetColour(Widgets::CTheme::Lighten(p.GetColour(), factor));
-        if (b.IsOk())
-            b.SetColour(Widgets::CTheme::Lighten(b.GetColour(), factor));
-        break;
     case 2:
         if (p.IsOk())
-            p.SetColour(WithAlpha(p.GetColour(), 127));
+            p.SetColour(StyledColour(p.GetColour(), mode, factor));
         if (b.IsOk())
-            b.SetColour(WithAlpha(b.GetColour(), 127));
+            b.SetColour(StyledColour(b.GetColour(), mode, factor));
         break;
     case 3:
         b = wxBrush(Widgets::CTheme::GetColour(5), wxBRUSHSTYLE_FDIAGONAL_HATCH);
@@ -123,6 +132,26 @@ SRegionGeometry RegionGeometry(const CElement& element, const wxRect& rect)
     return g;
 }
 
+// The corners of a triangular body (kinds 6 and 11); false for the other kinds.
+bool TriangleCorners(int type, const SRegionGeometry& g, wxPoint (&corners)[3])
+{
+    const int left = g.left;
+    const int y = g.y;
+    if (type == 6) {
+        corners[0] = {left, y + g.h2};
+        corners[1] = {left + g.w - g.s, y + g.h2};
+        corners[2] = {left + g.w - g.s, y};
+        return true;
+    }
+    if (type == 11) {
+        corners[0] = {left, y};
+        corners[1] = {left, y + g.h2};
+        corners[2] = {left + g.w, y + g.h2};
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void DrawRegion(CElement& element, wxDC& dc, int row, const wxRect& rect)
@@ -136,27 +165,14 @@ void DrawRegion(CElement& element, wxDC& dc, int row, const wxRect& rect)
         return;
     part.m_drawnRects[size_t(std::clamp(row, 0, 1))] = FromWx(g.area);
     CLogicScope logic(dc, part.m_logicalFunction);
-    ApplyStyle(dc, part, 1.2);
-    if (g.w <= 0 || g.area.height <= 0)
+    ApplyStyle(dc, part, kRegionHotFactor);
+    if (g.w <= 0 || g.area.height <= 0 || element.GetType() == 7)
         return;
-    const int left = g.left;
-    const int w = g.w;
-    const int y = g.y;
-    const int s = g.s;
-    const int h2 = g.h2;
-    switch (element.GetType()) {
-    case 7:
-        break;
-    case 6:
-        DrawTriangle(dc, {{left, y + h2}, {left + w - s, y + h2}, {left + w - s, y}, {left, y + h2}});
-        break;
-    case 11:
-        DrawTriangle(dc, {{left, y}, {left, y + h2}, {left + w, y + h2}, {left, y}});
-        break;
-    default:
-        dc.DrawRectangle(left, y, w, g.h);
-        break;
-    }
+    wxPoint c[3];
+    if (TriangleCorners(element.GetType(), g, c))
+        DrawTriangle(dc, {c[0], c[1], c[2], c[0]});
+    else
+        dc.DrawRectangle(g.left, g.y, g.w, g.h);
 }
 
 bool RegionBody(const CElement& element, const wxRect& rect, const wxColour& background, wxRegion& body,
@@ -172,32 +188,14 @@ bool RegionBody(const CElement& element, const wxRect& rect, const wxColour& bac
     const SRegionGeometry g = RegionGeometry(element, rect);
     if (g.w <= 0 || g.area.height <= 0)
         return false;
-    const int left = g.left;
-    const int y = g.y;
-    switch (element.GetType()) {
-    case 6: {
-        const wxPoint points[] = {{left, y + g.h2}, {left + g.w - g.s, y + g.h2}, {left + g.w - g.s, y}};
-        body = wxRegion(3, points);
-        break;
-    }
-    case 11: {
-        const wxPoint points[] = {{left, y}, {left, y + g.h2}, {left + g.w, y + g.h2}};
-        body = wxRegion(3, points);
-        break;
-    }
-    default:
-        body = wxRegion(wxRect(left, y, g.w, g.h));
-        break;
-    }
+    wxPoint c[3];
+    body = TriangleCorners(element.GetType(), g, c) ? wxRegion(3, c) : wxRegion(wxRect(g.left, g.y, g.w, g.h));
     body.Intersect(g.area);
     if (body.IsEmpty())
         return false;
-    // As ApplyPartStyle paints it: the hot part lightened, a dimmed one half over the ground.
-    fill = brush.GetColour();
-    const int mode = PartStyleMode(part);
-    if (mode == 1)
-        fill = Widgets::CTheme::Lighten(fill, 1.2);
-    const double alpha = mode == 2 ? 127.0 / 255.0 : fill.Alpha() / 255.0;
+    // As DrawRegion paints it, over the ground.
+    fill = StyledColour(brush.GetColour(), PartStyleMode(part), kRegionHotFactor);
+    const double alpha = fill.Alpha() / 255.0;
     const auto mix = [alpha](unsigned char a, unsigned char b) {
         return static_cast<unsigned char>(std::lround(a * alpha + b * (1.0 - alpha)));
     };
