@@ -170,11 +170,10 @@ bool WriteReport(const std::vector<SProgramReport>& reports, const wxString& pat
             *error = "cannot write " + path;
         return false;
     }
-    Kivo::FileSystem::CSafeWrite write(path);
-    if (write.IsOk() && write.Write(page.GetBuffer().data(), page.GetBuffer().size()) && write.Commit())
+    if (Kivo::FileSystem::WriteFileSafely(path, page.GetBuffer().data(), page.GetBuffer().size(), error))
         return true;
-    if (error)
-        *error = write.GetErrorText().empty() ? "cannot write " + path : write.GetErrorText();
+    if (error && error->empty())
+        *error = "cannot write " + path;
     return false;
 }
 
