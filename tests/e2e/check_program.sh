@@ -230,11 +230,11 @@ wait_line() {
   done
   return 1
 }
-# Reads the lines of descriptor $1, each appended to file $2, until one matches $3 (at most 60
-# seconds apart); the line is left in last_line.
+# Reads the lines of descriptor $1, each appended to file $2, until one matches $3 (at most $4
+# seconds apart, 60 unless given); the line is left in last_line.
 read_until() {
   local line
-  while IFS= read -r -t 60 line <&"$1"; do
+  while IFS= read -r -t "${4:-60}" line <&"$1"; do
     echo "$line" >>"$2"
     if grep -q -e "$3" <<<"$line"; then last_line=$line; return 0; fi
   done
@@ -258,13 +258,25 @@ quit_without_saving() {
   fi
 }
 # Waits for the harness process $1 to end; the lines it still wrote to descriptor $2 go to
-# file $3; an exit status other than 0 fails as "$4 exited with STATUS".
+# file $3 (read for at most 10 s); an exit status other than 0 fails as "$4 exited with STATUS".
 finish_harness() {
   local status
   finish "$1"
   status=$?
-  cat <&"$2" >>"$3"
+  timeout 10 cat <&"$2" >>"$3"
   [ "$status" -eq 0 ] || fail "$4 exited with $status"
+}
+# Ends the section of harness process $1 (its lines on descriptor $2) that writes them to
+# $3/out.log and its standard error to $3/err.log: finish_harness as "$4", then each picture
+# given after $4 must be in $shots and the error log must hold no sanitizer report; on a
+# failure both logs are shown and the run ends.
+end_harness_section() {
+  local dir=$3 name=$4 shot
+  finish_harness "$1" "$2" "$dir/out.log" "$name"
+  shift 4
+  for shot; do [ -s "$shots/$shot" ] || fail "$shot missing"; done
+  check_log "$dir/err.log" "$name"
+  [ "$failed" -eq 0 ] || { cat "$dir/out.log" "$dir/err.log" >&2; exit 1; }
 }
 # The visible window of the harness named exactly $1 other than $2.
 other_window() {
@@ -638,7 +650,7 @@ fi
 # in program-generate-cancelled.png, and no sample file is left beside the project.
 section_generate_escape() {
 if command -v sox >/dev/null && [ -x "$vask_tool" ]; then
-  local esc=$work/generate-escape line status="" tmp_seen=0
+  local esc=$work/generate-escape status="" tmp_seen=0
   mkdir -p "$esc"
   # Long enough that a generation takes seconds; the open's cost grows with it too.
   sox -n -r 44100 -b 16 -c 2 "$esc/noise.wav" synth 60 pinknoise vol 0.5 || fail "sox: noise"
@@ -662,18 +674,12 @@ if command -v sox >/dev/null && [ -x "$vask_tool" ]; then
     for _ in $(seq 1 1200); do [ -e "$esc/long.vsmp3.tmp" ] && { tmp_seen=1; break; }; nap 0.05; done
     [ "$tmp_seen" = 1 ] || fail "generate and Escape: the generation never started writing"
     xdotool key Escape
-    while IFS= read -r -t 120 line <&"$eout"; do
-      echo "$line" >>"$esc/log"
-      [[ $line == "status-line: "* ]] && { status=${line#status-line: }; break; }
-    done
+    read_until "$eout" "$esc/log" "^status-line: " 120 && status=${last_line#status-line: }
     [ "$status" = "Generate cancelled." ] || fail "generate and Escape: the status line reads '$status'"
     drawn_picture "$id" "$shots/program-generate-cancelled.png" || fail "generate and Escape: no picture"
     quit_with_keys "$id"
   fi
-  finish "$pid"
-  status=$?
-  timeout 10 cat <&"$eout" >>"$esc/log"
-  [ "$status" -eq 0 ] || fail "generate and Escape: the harness exited with $status"
+  finish_harness "$pid" "$eout" "$esc/log" "generate and Escape: the harness"
   check_log "$esc/err" "generate and Escape"
   for left in long.vsmp3 long.vsmp3.tmp; do
     [ ! -e "$esc/$left" ] || fail "generate and Escape: $left was left beside the project"
@@ -1331,10 +1337,7 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
     fail "simple keys: the simple page harness did not get ready"
     kill "$kpid" 2>/dev/null
   fi
-  finish_harness "$kpid" "$kout" "$sk/out.log" "vask-harness simple"
-  [ -s "$shots/program-simple-tab-focus.png" ] || fail "program-simple-tab-focus.png missing"
-  check_log "$sk/err.log" "vask-harness simple"
-  [ "$failed" -eq 0 ] || { cat "$sk/out.log" "$sk/err.log" >&2; exit 1; }
+  end_harness_section "$kpid" "$kout" "$sk" "vask-harness simple" program-simple-tab-focus.png
 fi
 }
 
@@ -1359,10 +1362,7 @@ else
   fail "the harness's window did not appear"
   kill "$pid" 2>/dev/null
 fi
-finish "$pid"
-status=$?
-cat <&"$out" >>"$work/harness.log"
-[ "$status" -eq 0 ] || fail "the harness exited with $status"
+finish_harness "$pid" "$out" "$work/harness.log" "the harness"
 check_log "$work/harness.err" harness
 [ -e "$work/sim/storage.txt" ] || fail "the harness did not save the simulated store"
 [ "$failed" -eq 0 ] || { cat "$work/harness.log" "$work/harness.err" >&2; exit 1; }
@@ -1373,11 +1373,8 @@ check_log "$work/harness.err" harness
 # ("piano"), the instrument's name is "Instrument": the line must still read "Vask
 # Synchronized". Window $1 is pictured as harness-send-status.png.
 send_status_after() {
-  local line status=""
-  while IFS= read -r -t 60 line <&"$xout"; do
-    echo "$line" >>"$xfer/log"
-    [[ $line == "status-line: "* ]] && { status=${line#status-line: }; break; }
-  done
+  local status=""
+  read_until "$xout" "$xfer/log" "^status-line: " && status=${last_line#status-line: }
   [ "$status" = "Vask Synchronized" ] || fail "Ctrl+T: the status line reads '$status' after the transfer"
   rm -f "$shots/harness-send-status.png"
   drawn_picture "$1" "$shots/harness-send-status.png" || fail "Ctrl+T: no picture of the status after the transfer"
@@ -1417,10 +1414,7 @@ if command -v sox >/dev/null && [ -x "$vask_tool" ]; then
     fail "Ctrl+T: the harness did not connect or show its window"
     kill "$pid" 2>/dev/null
   fi
-  finish "$pid"
-  status=$?
-  cat <&"$xout" >>"$xfer/log"
-  [ "$status" -eq 0 ] || fail "Ctrl+T: the harness exited with $status"
+  finish_harness "$pid" "$xout" "$xfer/log" "Ctrl+T: the harness"
   check_log "$xfer/err" "Ctrl+T harness"
   "$vask_tool" device ls --sim="$xfer/sim" | grep -q "^4	Samp Lib	.*	1	" ||
     fail "Ctrl+T: the generated file is not in the simulated sample library"
@@ -2260,10 +2254,7 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
     fail "the keyboard harness did not get ready"
     kill "$kpid" 2>/dev/null
   fi
-  finish_harness "$kpid" "$kout" "$kb/out.log" "vask-harness keyboard"
-  [ -s "$shots/keyboard-moved.png" ] || fail "keyboard-moved.png missing"
-  check_log "$kb/err.log" "vask-harness keyboard"
-  [ "$failed" -eq 0 ] || { cat "$kb/out.log" "$kb/err.log" >&2; exit 1; }
+  end_harness_section "$kpid" "$kout" "$kb" "vask-harness keyboard" keyboard-moved.png
 fi
 }
 
@@ -2307,10 +2298,7 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
     fail "the instrument harness did not get ready"
     kill "$ipid" 2>/dev/null
   fi
-  finish_harness "$ipid" "$iout" "$ip/out.log" "vask-harness instrument"
-  [ -s "$shots/harness-instrument.png" ] || fail "harness-instrument.png missing"
-  check_log "$ip/err.log" "vask-harness instrument"
-  [ "$failed" -eq 0 ] || { cat "$ip/out.log" "$ip/err.log" >&2; exit 1; }
+  end_harness_section "$ipid" "$iout" "$ip" "vask-harness instrument" harness-instrument.png
 fi
 }
 
@@ -2374,11 +2362,8 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
     fail "the simple page harness did not get ready"
     kill "$spid" 2>/dev/null
   fi
-  finish_harness "$spid" "$sout" "$se/out.log" "vask-harness simple"
-  [ -s "$shots/program-simple-zone-drag.png" ] || fail "program-simple-zone-drag.png missing"
-  [ -s "$shots/program-simple-loop-drag.png" ] || fail "program-simple-loop-drag.png missing"
-  check_log "$se/err.log" "vask-harness simple"
-  [ "$failed" -eq 0 ] || { cat "$se/out.log" "$se/err.log" >&2; exit 1; }
+  end_harness_section "$spid" "$sout" "$se" "vask-harness simple" program-simple-zone-drag.png \
+    program-simple-loop-drag.png
 fi
 }
 

@@ -15,6 +15,7 @@ namespace VaskTest {
 namespace {
 
 constexpr const char* kFiller = ".filler";
+constexpr const char* kRoom = ".room";
 
 // One private mount namespace for the whole process.
 std::string EnterOwnMountNamespace()
@@ -72,6 +73,24 @@ void CFullDisk::Free()
 {
     if (m_mounted)
         ::unlink((m_folder / kFiller).c_str());
+}
+
+void CFullDisk::FillLeaving(size_t bytes)
+{
+    if (!m_mounted)
+        return;
+    Free();
+    // A file of that size holds the room while the rest is taken.
+    const std::string room = (m_folder / kRoom).string();
+    const int fd = ::open(room.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    const std::vector<char> zeros(bytes, 0);
+    const bool written = ::write(fd, zeros.data(), zeros.size()) == ssize_t(zeros.size());
+    ::close(fd);
+    if (written)
+        Fill();
+    ::unlink(room.c_str());
 }
 
 std::vector<std::string> ListNames(const std::filesystem::path& folder)

@@ -20,6 +20,8 @@ public:
     const std::string& Why() const { return m_why; }
     // Takes every free byte; files written before stay.
     void Fill();
+    // Gives the space back, then takes all of it but about bytes (whole pages).
+    void FillLeaving(size_t bytes);
     // Gives the space back.
     void Free();
 

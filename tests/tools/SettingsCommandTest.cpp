@@ -2,7 +2,6 @@
 // file edited by hand; the file itself is left as it was.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -13,28 +12,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// HOME points at a scratch folder for the test's lifetime (the documents folder lives there).
-class CScopedHome {
-public:
-    explicit CScopedHome(const fs::path& home)
-    {
-        if (const char* old = std::getenv("HOME"))
-            m_old = old;
-        setenv("HOME", home.c_str(), 1);
-    }
-    ~CScopedHome() { setenv("HOME", m_old.c_str(), 1); }
-
-private:
-    std::string m_old;
-};
-
 TEST(SettingsCommand, ShowsLoadedValuesWithFixUpsAndTheOtherGroups)
 {
     VaskTest::CScratchDir dir;
     const fs::path home = dir / "home";
     fs::create_directories(home / "Documents");
     fs::create_directories(dir / "kept");
-    CScopedHome useHome(home);
+    // HOME points at a scratch folder (the documents folder lives there).
+    ToolTest::CToolEnv useHome("HOME", home.string());
     const fs::path file = dir / "settings.conf";
     const std::string text = "[Global]\nWorkingDir=" + (dir / "deleted").string() +
                              "\nOutputCodec=2\nRecordThreshold=-37.5\nRecordCountIn=abc\nDefaultProjectDir=" +
@@ -64,7 +49,7 @@ TEST(SettingsCommand, EntriesWithoutANameAreLeftOutWithoutAnAssert)
 {
     VaskTest::CScratchDir dir;
     fs::create_directories(dir / "home" / "Documents");
-    CScopedHome useHome(dir / "home");
+    ToolTest::CToolEnv useHome("HOME", (dir / "home").string());
     const fs::path file = dir / "settings.conf";
     const std::string text = "[Global]\n=lost\nOutputCodec=3\n[Window]\n  =5\nx=10\n";
     VaskTest::WriteText(file, text);

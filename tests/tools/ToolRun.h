@@ -76,9 +76,10 @@ class CToolEnv {
 public:
     CToolEnv(const char* name, const std::string& value) : m_name(name)
     {
-        if (const char* old = std::getenv(name))
+        const char* old = std::getenv(name);
+        m_had = old != nullptr;
+        if (m_had)
             m_old = old;
-        m_had = std::getenv(name) != nullptr;
         ::setenv(name, value.c_str(), 1);
     }
     ~CToolEnv()

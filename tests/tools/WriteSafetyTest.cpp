@@ -447,10 +447,7 @@ TEST(WriteSafety, AFailedWriteNamesTheFileAndTheSystemsReason)
         run(c);
     }
     // A disk with 16 KiB left takes the start of a wave file.
-    disk.Free();
-    VaskTest::WriteBytes(full / "room", std::vector<unsigned char>(16 * 1024, 0));
-    disk.Fill();
-    fs::remove(full / "room");
+    disk.FillLeaving(16 * 1024);
     for (const SCase& c : wave) {
         SCOPED_TRACE("16 KiB left");
         run(c);

@@ -108,10 +108,7 @@ TEST_F(WaveFileTest, AWriteThatOutgrowsTheDiskNamesTheSystemsReason)
     VaskTest::CFullDisk disk(m_dir / "full");
     if (!disk.IsMounted())
         GTEST_SKIP() << disk.Why();
-    const auto room = m_dir / "full" / "room";
-    VaskTest::WriteBytes(room, Bytes(16 * 1024, 0));
-    disk.Fill();
-    std::filesystem::remove(room);
+    disk.FillLeaving(16 * 1024);
     CWaveFile f((m_dir / "full" / "take.wav").string(), 2, 2, 44100, 1);
     ASSERT_TRUE(f.IsOk());
     const std::vector<int16_t> frames(2 * 44100, 1000);

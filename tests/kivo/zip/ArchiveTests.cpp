@@ -153,6 +153,13 @@ protected:
         return CArchive(Wx(archive), listener).Extract(Wx(m_out));
     }
     std::vector<std::string> FolderNames() { return Listing(m_dir.Path()); }
+    // text with each "%o" replaced by the destination.
+    std::string WithDestination(std::string text) const
+    {
+        for (size_t at; (at = text.find("%o")) != std::string::npos;)
+            text.replace(at, 2, m_out.string());
+        return text;
+    }
 
     VaskTest::CScratchDir m_dir;
     fs::path m_zip = m_dir / "a.zip";
@@ -457,10 +464,7 @@ TEST_F(ZipArchive, ALateFailureLeavesTheDestinationAsItWas)
             CFaultyArchive archive(Wx(m_zip), listener);
             archive.entryBytes = c.entryBytes;
             EXPECT_EQ(c.result, archive.Extract(Wx(m_out)));
-            std::string error = c.error;
-            if (const size_t at = error.find("%o"); at != std::string::npos)
-                error.replace(at, 2, m_out.string());
-            EXPECT_EQ(error, archive.GetError().utf8_string());
+            EXPECT_EQ(WithDestination(c.error), archive.GetError().utf8_string());
             EXPECT_EQ(before, Listing(m_out));
             EXPECT_EQ(existed, fs::exists(m_out));
             if (existed) {
@@ -506,10 +510,7 @@ TEST_F(ZipArchive, FileAndFolderClashesAreRefusedBeforeWriting)
         SRecorder listener;
         CArchive archive(Wx(m_zip), listener);
         EXPECT_EQ(1, archive.Extract(Wx(m_out)));
-        std::string error = c.error;
-        for (size_t at; (at = error.find("%o")) != std::string::npos;)
-            error.replace(at, 2, m_out.string());
-        EXPECT_EQ(error, archive.GetError().utf8_string());
+        EXPECT_EQ(WithDestination(c.error), archive.GetError().utf8_string());
         EXPECT_EQ(before, Listing(m_out));
         EXPECT_TRUE(listener.calls.empty());
     }

@@ -187,8 +187,9 @@ with tempfile.TemporaryDirectory() as tmp:
     with open(os.path.join(crc_out, "first.bin"), "w") as f:
         f.write("old")
     good = raw_zip([(b"first.bin", b"new", b"0", 0o100644 << 16, 0), (b"last.bin", b"last", b"0", 0o100644 << 16, 0)])
-    damaged = good[:good.index(b"last", good.index(b"last.bin0") + 9)] + b"LAST" + good[good.index(b"last", good.index(
-        b"last.bin0") + 9) + 4:]
+    # The last entry's data changed: its CRC no longer matches.
+    data = good.index(b"last", good.index(b"last.bin0") + 9)
+    damaged = good[:data] + b"LAST" + good[data + 4:]
     path = os.path.join(tmp, "crc.zip")
     with open(path, "wb") as f:
         f.write(damaged)

@@ -144,22 +144,15 @@ protected:
             Press(c);
     }
 
-    // A click on the field's number gives it the keyboard focus.
-    void ClickField(Widgets::CSpinCtrlCustom* field)
+    // A click on the field gives it the keyboard focus (a value field: a click on its number).
+    void ClickField(wxWindow* field)
     {
-        ASSERT_TRUE(VaskTest::SimulateClick(field->GetMiddle()));
-        ASSERT_TRUE(VaskTest::YieldUntil([field] { return wxWindow::FindFocus() == field->GetMiddle(); }, 4000))
+        ASSERT_TRUE(VaskTest::SimulateClick(field));
+        ASSERT_TRUE(VaskTest::YieldUntil([field] { return wxWindow::FindFocus() == field; }, 4000))
             << "the clicked field takes the keyboard focus";
         Settle();
     }
-
-    void ClickTune()
-    {
-        ASSERT_TRUE(VaskTest::SimulateClick(Tune()));
-        ASSERT_TRUE(VaskTest::YieldUntil([this] { return wxWindow::FindFocus() == Tune(); }, 4000))
-            << "the clicked field takes the keyboard focus";
-        Settle();
-    }
+    void ClickTune() { ClickField(Tune()); }
 
     Kivo::Audio::CNullBackend m_audio;
     Kivo::Audio::CScopedAudioBackend m_audioGuard{m_audio};
@@ -309,7 +302,7 @@ TEST_F(ValueFieldKeys, TypedValuesLandOnTheNearerLimitInTheUnitShown)
     };
     for (const SCase& k : cases) {
         SCOPED_TRACE(std::string(k.name) + " " + k.typed);
-        ClickField(k.field);
+        ClickField(k.field->GetMiddle());
         Type(k.typed);
         Press(WXK_RETURN);
         EXPECT_EQ(k.field->GetValue(), k.value);
@@ -326,9 +319,7 @@ TEST_F(ValueFieldKeys, NameFieldTakesItsEditingKeys)
 {
     Widgets::CTextCtrl* name = m_page->Controls().m_editName;
     ASSERT_EQ(1u, SelectedZones());
-    ASSERT_TRUE(VaskTest::SimulateClick(name));
-    ASSERT_TRUE(VaskTest::YieldUntil([name] { return wxWindow::FindFocus() == name; }, 4000));
-    Settle();
+    ASSERT_NO_FATAL_FAILURE(ClickField(name));
     const std::string before = name->GetValue().utf8_string();
     ASSERT_GT(before.size(), 2u);
 
@@ -402,9 +393,7 @@ TEST_F(ValueFieldKeys, TabWalksEveryControlOfThePageInReadingOrder)
         const wxBitmap& drawn = widget->PaintToCache();
         return VaskTest::ColourNear(VaskTest::PixelAt(drawn, 1, drawn.GetHeight() / 2), ring, 12);
     };
-    ASSERT_TRUE(VaskTest::SimulateClick(c.m_editName));
-    ASSERT_TRUE(VaskTest::YieldUntil([&c] { return wxWindow::FindFocus() == c.m_editName; }, 4000));
-    Settle();
+    ASSERT_NO_FATAL_FAILURE(ClickField(c.m_editName));
     for (size_t i = 1; i <= order.size(); ++i) {
         Press(WXK_TAB);
         const char* wanted = order[i % order.size()].first;

@@ -308,50 +308,23 @@ TEST(ProjectCommands, KeyDownRouting)
         change(k);
         return k;
     };
+    // The hourglass shows; generating: a generation runs under it.
+    auto busy = [&](int code) { return with(key(code), [](SKeyState& k) { k.m_cursorIdle = false; }); };
+    auto generating = [&](int code) { return with(busy(code), [](SKeyState& k) { k.m_generating = true; }); };
     const SCase cases[] = {
-        {"hourglass swallows escape", with(key(Key::kEscape), [](SKeyState& k) { k.m_cursorIdle = false; }), false,
-         kSwallow},
-        {"hourglass swallows space", with(key(Key::kSpace), [](SKeyState& k) { k.m_cursorIdle = false; }), false,
-         kSwallow},
-        {"hourglass swallows left", with(key(Key::kLeft), [](SKeyState& k) { k.m_cursorIdle = false; }), false,
-         kSwallow},
-        {"generating: left moves the focus", with(key(Key::kLeft), [](SKeyState& k) {
-             k.m_cursorIdle = false;
-             k.m_generating = true;
-         }),
-         false, Route(EKeyAction::kFocusLeft)},
-        {"generating: shift down extends the selection", with(key(Key::kDown), [](SKeyState& k) {
-             k.m_cursorIdle = false;
-             k.m_generating = true;
-             k.m_shift = true;
-         }),
-         false, Route(EKeyAction::kFocusDown, false, false, false, false, true)},
-        {"generating: space swallowed", with(key(Key::kSpace), [](SKeyState& k) {
-             k.m_cursorIdle = false;
-             k.m_generating = true;
-         }),
-         false, kSwallow},
-        {"generating: delete swallowed", with(key(Key::kDelete), [](SKeyState& k) {
-             k.m_cursorIdle = false;
-             k.m_generating = true;
-         }),
-         false, kSwallow},
-        {"generating: arrows in a text field pass", with(key(Key::kRight), [](SKeyState& k) {
-             k.m_cursorIdle = false;
-             k.m_generating = true;
-             k.m_targetIsTextCtrl = true;
-         }),
-         false, kSkip},
-        {"generating: escape goes to the editor", with(key(Key::kEscape), [](SKeyState& k) {
-             k.m_cursorIdle = false;
-             k.m_generating = true;
-         }),
-         true, kSwallow},
-        {"generating: escape the editor leaves does nothing else", with(key(Key::kEscape), [](SKeyState& k) {
-             k.m_cursorIdle = false;
-             k.m_generating = true;
-         }),
-         false, kSwallow},
+        {"hourglass swallows escape", busy(Key::kEscape), false, kSwallow},
+        {"hourglass swallows space", busy(Key::kSpace), false, kSwallow},
+        {"hourglass swallows left", busy(Key::kLeft), false, kSwallow},
+        {"generating: left moves the focus", generating(Key::kLeft), false, Route(EKeyAction::kFocusLeft)},
+        {"generating: shift down extends the selection",
+         with(generating(Key::kDown), [](SKeyState& k) { k.m_shift = true; }), false,
+         Route(EKeyAction::kFocusDown, false, false, false, false, true)},
+        {"generating: space swallowed", generating(Key::kSpace), false, kSwallow},
+        {"generating: delete swallowed", generating(Key::kDelete), false, kSwallow},
+        {"generating: arrows in a text field pass",
+         with(generating(Key::kRight), [](SKeyState& k) { k.m_targetIsTextCtrl = true; }), false, kSkip},
+        {"generating: escape goes to the editor", generating(Key::kEscape), true, kSwallow},
+        {"generating: escape the editor leaves does nothing else", generating(Key::kEscape), false, kSwallow},
         {"editor page takes the key", key(Key::kSpace), true, kSwallow},
         {"space plays", key(Key::kSpace), false, Route(EKeyAction::kPlayToggle)},
         {"escape clears and refocuses", key(Key::kEscape), false, Route(EKeyAction::kEscape, true)},

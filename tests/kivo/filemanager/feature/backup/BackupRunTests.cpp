@@ -149,11 +149,12 @@ protected:
         return out;
     }
 
-    // One sample for each name in the sample partition, read again as after a new connection.
+    // One sample for each name in the sample partition, each of its own length, read again as
+    // after a new connection.
     void SamplesNamed(const std::vector<std::string>& names)
     {
         for (size_t i = 0; i < names.size(); ++i)
-            Send("Tone" + std::to_string(i), 1);
+            Send("Tone" + std::to_string(i), int(i) + 1);
         size_t renamed = 0;
         for (auto& [key, file] : Part(kSampLib).files)
             if (renamed < names.size())
@@ -906,14 +907,7 @@ TEST_F(BackupRun, InstrumentNamesNeverLeaveTheBackupFolder)
 {
     Connect();
     const std::vector<std::string> names = {"..", "../Up", "a/b", "..\\Back", "/Root"};
-    for (size_t i = 0; i < names.size(); ++i)
-        Send("Tone" + std::to_string(i), int(i) + 1);
-    size_t renamed = 0;
-    for (auto& [key, file] : Part(kSampLib).files)
-        if (renamed < names.size())
-            file.name = names[renamed++];
-    ASSERT_EQ(renamed, names.size());
-    Reconnect();
+    ASSERT_NO_FATAL_FAILURE(SamplesNamed(names));
     const auto* backup = dynamic_cast<Kivo::FileManager::Feature::CBackup*>(Features().GetFeature(kFeatureBackup));
     ASSERT_NE(backup, nullptr);
     const std::filesystem::path outside =
