@@ -21,6 +21,7 @@
 #include "kivo/filesystem/FreeSpace.h"
 #include "kivo/filesystem/InputFile.h"
 #include "kivo/filesystem/SafeWrite.h"
+#include "kivo/zip/Unpacking.h"
 #include "kivo/zip/Windows1252Conv.h"
 #include "tumo/CRC.h"
 
@@ -281,6 +282,11 @@ std::unique_ptr<wxOutputStream> CArchive::OpenEntryOutput(const wxString& path)
     return std::make_unique<Kivo::FileSystem::CFileOutputStream>(path);
 }
 
+bool CArchive::MoveUnpackedFile(const wxString& from, const wxString& to)
+{
+    return ::rename(from.fn_str(), to.fn_str()) == 0;
+}
+
 int CArchive::Create(const std::vector<wxString>& files, const wxString& base)
 {
     wxLogNull quiet;  // failures are reported by the result only
@@ -389,6 +395,8 @@ int CArchive::Extract(const wxString& destination)
     wxString why;
     if (!ReadDirectory(m_path, entries, &why))
         return Damaged(why.empty() ? wxString(wxS("its table of contents cannot be read")) : why);
+    // Room and names as a killed earlier run into the destination left them.
+    CUnpacking::RemoveLeftovers(destination);
     uint64_t total = 0;
     if (JudgeEntries(destination, entries, total) != kZipOk || JudgeTargets(destination, entries) != kZipOk)
         return kZipFailed;
@@ -433,9 +441,12 @@ int CArchive::JudgeEntries(const wxString& destination, const std::vector<SDirec
         return Damaged(wxString::Format(wxS("its entries declare %s, more than the %s an archive may hold"), Size(total),
                                         Size(kMaxTotalSize)));
     uint64_t room = 0;
-    if (Kivo::FileSystem::GetFreeSpace().GetFreeBytes(destination, room) && total > room)
-        return Damaged(wxString::Format(wxS("its entries declare %s, more than the %s free on the target"), Size(total),
-                                        Size(room)));
+    // An honest archive on a nearly full disk: the folder lacks room, the archive is good.
+    if (Kivo::FileSystem::GetFreeSpace().GetFreeBytes(destination, room) && total > room) {
+        m_error = wxString::Format(wxS("Not enough space in %s to unpack \"%s\": it needs %s, %s is free"),
+                                   destination, wxFileName(m_path).GetFullName(), Size(total), Size(room));
+        return kZipFailed;
+    }
     return kZipOk;
 }
 
@@ -489,107 +500,6 @@ int CArchive::JudgeTargets(const wxString& destination, const std::vector<SDirec
     return kZipOk;
 }
 
-namespace {
-
-// An unpacking's files go to a hidden folder inside the destination first and are moved
-// into place only when every entry has been read whole and its CRC holds, so that a failed
-// or cancelled run leaves the destination as it was.
-class CUnpacking {
-public:
-    explicit CUnpacking(const wxString& destination) : m_destination(destination) {}
-    ~CUnpacking()
-    {
-        if (!m_staging.empty())
-            Kivo::FileSystem::RemoveFolder(m_staging);
-    }
-    CUnpacking(const CUnpacking&) = delete;
-    CUnpacking& operator=(const CUnpacking&) = delete;
-
-    // Makes the destination and the hidden folder; false with the reason.
-    bool Begin(wxString& error)
-    {
-        if (!MakeFolders(m_destination, error))
-            return false;
-        std::string pattern = std::string((m_destination + wxS("/.unpack-")).fn_str()) + "XXXXXX";
-        if (!::mkdtemp(pattern.data())) {
-            error = "cannot write " + m_destination + ": " + Kivo::FileSystem::SystemErrorText(errno);
-            return false;
-        }
-        m_staging = wxString(pattern.c_str(), *wxConvFileName);
-        return true;
-    }
-    const wxString& GetStaging() const { return m_staging; }
-
-    // Moves every unpacked file to its place, making the folders on its way; false with the
-    // reason at the first that fails.
-    bool PutInPlace(const std::vector<SDirectoryEntry>& entries, wxString& error)
-    {
-        for (const SDirectoryEntry& entry : entries) {
-            if (entry.IsFolder())
-                continue;
-            const wxString target = m_destination + wxS("/") + entry.m_name;
-            const wxString staged = m_staging + wxS("/") + entry.m_name;
-            struct stat st {};
-            if (::lstat(staged.fn_str(), &st) != 0)
-                continue;  // a name the archive holds twice: its last copy is in place already
-            if (!MakeFolders(wxFileName(target).GetPath(), error))
-                return false;
-            const bool existed = ::lstat(target.fn_str(), &st) == 0;
-            if (::rename(staged.fn_str(), target.fn_str()) != 0) {
-                error = "cannot write " + target + ": " + Kivo::FileSystem::SystemErrorText(errno);
-                return false;
-            }
-            if (!existed)
-                m_placed.push_back(target);
-        }
-        return true;
-    }
-
-    // Removes the files PutInPlace added and the folders this unpacking made.
-    void TakeBack()
-    {
-        for (const wxString& file : m_placed)
-            ::unlink(file.fn_str());
-        if (!m_staging.empty() && Kivo::FileSystem::RemoveFolder(m_staging))
-            m_staging.clear();
-        for (auto folder = m_made.rbegin(); folder != m_made.rend(); ++folder)
-            Kivo::FileSystem::RemoveEmptyFolder(*folder);
-    }
-
-private:
-    // Creates path and its missing parents, noting each one made.
-    bool MakeFolders(const wxString& path, wxString& error)
-    {
-        std::vector<wxString> missing;
-        for (wxString at = path; !at.empty() && !Kivo::FileSystem::FolderExists(at);) {
-            missing.push_back(at);
-            const wxString parent = wxFileName(at).GetPath();
-            if (parent == at)
-                break;
-            at = parent;
-        }
-        for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
-            if (::mkdir(folder->fn_str(), 0777) == 0) {
-                m_made.push_back(*folder);
-                continue;
-            }
-            if (errno == EEXIST && Kivo::FileSystem::FolderExists(*folder))
-                continue;  // made by someone else meanwhile: not ours to take back
-            const int reason = errno == EEXIST ? ENOTDIR : errno;  // a file of that name
-            error = "cannot write " + *folder + ": " + Kivo::FileSystem::SystemErrorText(reason);
-            return false;
-        }
-        return true;
-    }
-
-    wxString m_destination;
-    wxString m_staging;
-    std::vector<wxString> m_made;    // folders this unpacking created, parents first
-    std::vector<wxString> m_placed;  // files it put where nothing was
-};
-
-}  // namespace
-
 int CArchive::ExtractChecked(const wxString& destination, const std::vector<SDirectoryEntry>& entries,
                              uint64_t total)
 {
@@ -603,7 +513,9 @@ int CArchive::ExtractChecked(const wxString& destination, const std::vector<SDir
     wxZipInputStream zip(file, names);
     if (!zip.IsOk())
         return Damaged(wxS("its table of contents cannot be read"));
-    CUnpacking unpacking(destination);
+    CUnpacking unpacking(destination, [this](const wxString& from, const wxString& to) {
+        return MoveUnpackedFile(from, to);
+    });
     int result = unpacking.Begin(m_error) ? kZipOk : kZipFailed;
     std::vector<char> buffer(kBufferSize);
     uint64_t before = 0;
@@ -617,12 +529,14 @@ int CArchive::ExtractChecked(const wxString& destination, const std::vector<SDir
         }
         if (listed.IsFolder())
             continue;
-        result = UnpackEntry(zip, listed, unpacking.GetStaging(), destination, before, total, buffer);
+        result = UnpackEntry(zip, listed, unpacking.GetFilesFolder(), destination, before, total, buffer);
         before += listed.m_size;
     }
     if (result == kZipOk && !unpacking.PutInPlace(entries, m_error))
         result = kZipFailed;
-    if (result != kZipOk)
+    if (result == kZipOk)
+        unpacking.Commit();
+    else
         unpacking.TakeBack();
     return result;
 }

@@ -9,8 +9,8 @@
 // Create writes a temporary file beside the archive and renames it over the path only when
 // complete, so a failed or cancelled run leaves any earlier archive as it was. Extract
 // judges every entry before it writes anything, unpacks into a hidden folder inside the
-// destination and moves the files into place only when all of them are whole. Runs on the
-// calling thread.
+// destination and moves the files into place only when all of them are whole; a move that
+// fails puts back every file it replaced (see Unpacking.h). Runs on the calling thread.
 
 #include <cstdint>
 #include <memory>
@@ -74,11 +74,14 @@ public:
     // entry and a folder in another (or in the destination), two entries' data overlap, or
     // the declared sizes add up to more than kMaxTotalSize or the room free below
     // destination. An entry that inflates past its declared size is stopped there. A run
-    // that fails or is cancelled later (a CRC error, a full disk) takes back what it made:
-    // the destination is as it was. 0, 1 failure, 2 cancelled.
+    // that fails or is cancelled later (a CRC error, a full disk, a file that cannot be
+    // moved into place) takes back what it made and puts back what it replaced: the
+    // destination is as it was. The hidden folders killed runs left in destination go
+    // first. 0, 1 failure, 2 cancelled.
     int Extract(const wxString& destination);
     // Why the last Create or Extract failed, for the user ("The archive "…" is damaged: …"
-    // when a rule refused it, the system's reason for I/O); empty after success or cancel.
+    // when a rule refused it, "Not enough space in …" when the destination lacks room, the
+    // system's reason for I/O); empty after success or cancel.
     const wxString& GetError() const { return m_error; }
 
     // Stores the one-byte field for the time in both the local and the central extra.
@@ -94,6 +97,9 @@ protected:
     // written.
     virtual std::unique_ptr<wxOutputStream> OpenArchiveOutput(const wxString& tempPath);
     virtual std::unique_ptr<wxOutputStream> OpenEntryOutput(const wxString& path);
+    // Moves a file into the destination, or a file there aside into the hidden folder
+    // (replacing); false with errno set.
+    virtual bool MoveUnpackedFile(const wxString& from, const wxString& to);
 
 private:
     int ExtractChecked(const wxString& destination, const std::vector<SDirectoryEntry>& entries,

@@ -454,4 +454,32 @@ TEST(WriteSafety, AFailedWriteNamesTheFileAndTheSystemsReason)
     }
 }
 
+// An archive that needs more room than the disk has is reported as such, naming the folder,
+// not as a damaged archive; nothing is written.
+TEST(WriteSafety, TooLittleRoomToUnpackSaysTheFolderLacksSpace)
+{
+    VaskTest::CScratchDir dir;
+    const fs::path in = dir / "in";
+    fs::create_directories(in / "src");
+    VaskTest::WriteText(in / "src" / "big.bin", std::string(64 * 1024, 'b'));
+    const fs::path archive = in / "two.zip";
+    ASSERT_EQ(Tool("zip create " + Quote(archive.string()) + " " + Quote((in / "src").string()) + " " +
+                   Quote((in / "src" / "big.bin").string()))
+                  .exitCode,
+              0);
+    const fs::path full = dir / "full";
+    VaskTest::CFullDisk disk(full);
+    if (!disk.IsMounted())
+        GTEST_SKIP() << disk.Why();
+    disk.FillLeaving(16 * 1024);
+    const fs::path target = full / "d";
+    const SRun run = Tool("zip extract " + Quote(archive.string()) + " " + Quote(target.string()));
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    const std::string lacks = "zip extract: Not enough space in " + target.string() + " to unpack \"two.zip\": it needs 64.0 KiB, ";
+    EXPECT_NE(run.output.find(lacks), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(" KiB is free\n"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("damaged"), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(target));
+}
+
 }  // namespace

@@ -2,8 +2,11 @@
 // cancel, the all-or-nothing archive file, and archives that must not be unpacked.
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -22,6 +25,7 @@
 #include "kivo/zip/Archive.h"
 #include "kivo/zip/Directory.h"
 #include "tests/kivo/zip/RawZip.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -113,6 +117,20 @@ protected:
     std::unique_ptr<wxOutputStream> OpenEntryOutput(const wxString& path) override
     {
         return std::make_unique<CFailingOutput>(path, entryBytes);
+    }
+
+public:
+    int moveFailsAt = -1;  // the move into place or aside (counted from 1) refused as by permissions
+    int moves = 0;
+
+protected:
+    bool MoveUnpackedFile(const wxString& from, const wxString& to) override
+    {
+        if (++moves == moveFailsAt) {
+            errno = EACCES;
+            return false;
+        }
+        return CArchive::MoveUnpackedFile(from, to);
     }
 };
 
@@ -480,6 +498,102 @@ TEST_F(ZipArchive, ALateFailureLeavesTheDestinationAsItWas)
     EXPECT_EQ("new", VaskTest::ReadText(m_out / "first.bin"));
 }
 
+// A file that cannot be moved into place, after others were: every file already replaced
+// comes back, every new one goes, whichever move fails.
+TEST_F(ZipArchive, AFailedMoveIntoPlacePutsBackWhatItReplaced)
+{
+    using ZipTest::SRawEntry;
+    const std::vector<SRawEntry> entries = {{"a.txt", "new a", "0"}, {"ro/b.txt", "new b", "0"}, {"c.txt", "new c", "0"}};
+    VaskTest::WriteText(m_zip, ZipTest::BuildZip(entries));
+    // Moves: a.txt aside, a.txt in, ro/b.txt aside, ro/b.txt in, c.txt in.
+    const struct {
+        bool bExists;
+        int failAt;
+        const char* failing;
+    } cases[] = {
+        {true, 1, "a.txt"}, {true, 2, "a.txt"}, {true, 3, "ro/b.txt"}, {true, 4, "ro/b.txt"}, {true, 5, "c.txt"},
+        {false, 3, "ro/b.txt"}, {false, 4, "c.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.failing) + " at move " + std::to_string(c.failAt) +
+                     (c.bExists ? " over ro/b.txt" : " into a new ro"));
+        fs::remove_all(m_out);
+        fs::create_directories(m_out);
+        VaskTest::WriteText(m_out / "a.txt", "old a");
+        if (c.bExists) {
+            fs::create_directories(m_out / "ro");
+            VaskTest::WriteText(m_out / "ro" / "b.txt", "old b");
+        }
+        const std::vector<std::string> before = Listing(m_out);
+        SRecorder listener;
+        CFaultyArchive archive(Wx(m_zip), listener);
+        archive.moveFailsAt = c.failAt;
+        EXPECT_EQ(1, archive.Extract(Wx(m_out)));
+        EXPECT_EQ(WithDestination("cannot write %o/" + std::string(c.failing) + ": Permission denied"),
+                  archive.GetError().utf8_string());
+        EXPECT_EQ(before, Listing(m_out));
+        EXPECT_EQ("old a", VaskTest::ReadText(m_out / "a.txt"));
+        if (c.bExists) {
+            EXPECT_EQ("old b", VaskTest::ReadText(m_out / "ro" / "b.txt"));
+        }
+    }
+    // Without the fault every file is the archive's and nothing hidden stays.
+    SRecorder listener;
+    CFaultyArchive archive(Wx(m_zip), listener);
+    ASSERT_EQ(0, archive.Extract(Wx(m_out)));
+    EXPECT_EQ((std::vector<std::string>{"a.txt", "c.txt", "ro", "ro/b.txt"}), Listing(m_out));
+    EXPECT_EQ("new b", VaskTest::ReadText(m_out / "ro" / "b.txt"));
+}
+
+// A file with its missing folders.
+void Plant(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    VaskTest::WriteText(path, text);
+}
+
+// The hidden folder of a run that was killed goes with the next run into the same folder, a
+// file it had moved aside put back first; a folder of another name, or one a running
+// unpacking holds, stays.
+TEST_F(ZipArchive, TheNextRunRemovesTheHiddenFoldersOfKilledRuns)
+{
+    VaskTest::WriteText(m_zip, ZipTest::BuildZip({{"a.txt", "new a", "0"}}));
+    fs::create_directories(m_out);
+    const fs::path killed = m_out / ".unpack-Ab12cD";
+    Plant(killed / "new" / "a.txt", std::string(1000, 'x'));
+    Plant(killed / "old" / "sub" / "mine.txt", "the user's");
+    const fs::path finished = m_out / ".unpack-000000";  // killed while it went, after success
+    Plant(finished / "done" / "gone.txt", "replaced");
+    const fs::path others[] = {m_out / ".unpack-keep", m_out / ".unpack-Ab12cDe", m_out / ".unpack-ab_12c",
+                               m_out / "unpack-Ab12cD"};
+    for (const fs::path& other : others)
+        Plant(other / "old" / "x.txt", "kept");
+    // A file of the pattern's name is no folder of ours.
+    VaskTest::WriteText(m_out / ".unpack-fIle00", "a file");
+    const fs::path running = m_out / ".unpack-RunNin";
+    Plant(running / "new" / "a.txt", "in use");
+    const int lock = ::open(running.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(0, ::flock(lock, LOCK_EX));
+
+    SRecorder listener;
+    ASSERT_EQ(0, Extract(m_zip, listener));
+    ::close(lock);
+    EXPECT_FALSE(fs::exists(killed));
+    EXPECT_FALSE(fs::exists(finished));
+    EXPECT_EQ("the user's", VaskTest::ReadText(m_out / "sub" / "mine.txt"));
+    EXPECT_FALSE(fs::exists(m_out / "gone.txt"));
+    for (const fs::path& other : others)
+        EXPECT_EQ("kept", VaskTest::ReadText(other / "old" / "x.txt")) << other;
+    EXPECT_EQ("a file", VaskTest::ReadText(m_out / ".unpack-fIle00"));
+    EXPECT_EQ("in use", VaskTest::ReadText(running / "new" / "a.txt"));
+    EXPECT_EQ("new a", VaskTest::ReadText(m_out / "a.txt"));
+    // The run's own hidden folder is gone too.
+    EXPECT_EQ((std::vector<std::string>{".unpack-Ab12cDe", ".unpack-RunNin", ".unpack-ab_12c", ".unpack-fIle00",
+                                        ".unpack-keep", "a.txt", "sub", "unpack-Ab12cD"}),
+              VaskTest::ListNames(m_out));
+}
+
 // A name that is a file in one place and a folder in another is refused before anything is
 // written, saying what clashed.
 TEST_F(ZipArchive, FileAndFolderClashesAreRefusedBeforeWriting)
@@ -690,8 +804,8 @@ TEST_F(ZipArchive, RefusesArchivesThatLieAboutTheirSizeBeforeTheDiskFills)
          "The archive \"a.zip\" is damaged: the entries \"0.bin\" and \"1.bin\" share the same data"},
         {"declared", declared, uint64_t(1) << 40,
          "The archive \"a.zip\" is damaged: its entries declare 10.0 GiB, more than the 8.0 GiB an archive may hold"},
-        {"room", {honest}, kMiB,
-         "The archive \"a.zip\" is damaged: its entries declare 2.0 MiB, more than the 1.0 MiB free on the target"},
+        // A good archive on a nearly full disk is not a damaged one.
+        {"room", {honest}, kMiB, "Not enough space in %o to unpack \"a.zip\": it needs 2.0 MiB, 1.0 MiB is free"},
         {"inflating", {{"first.bin", "f", "0"}, inflating}, uint64_t(1) << 40,
          "The archive \"a.zip\" is damaged: the entry \"small.bin\" unpacks to more than its declared 1000 B"},
     };
@@ -708,7 +822,7 @@ TEST_F(ZipArchive, RefusesArchivesThatLieAboutTheirSizeBeforeTheDiskFills)
         ResetPeakMemory();
         const uint64_t before = PeakMemory();
         EXPECT_EQ(1, archive.Extract(Wx(m_out)));
-        EXPECT_EQ(c.error, archive.GetError().utf8_string());
+        EXPECT_EQ(WithDestination(c.error), archive.GetError().utf8_string());
         // Nothing of the refused entry stays, and unpacking held no more than its buffers.
         EXPECT_LE(BytesBelow(m_out), 1u);
         EXPECT_FALSE(fs::exists(m_out / "small.bin"));

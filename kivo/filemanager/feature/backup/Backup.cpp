@@ -3,12 +3,15 @@
 #include "kivo/filemanager/feature/backup/Bank.h"
 #include "kivo/filemanager/feature/backup/Replace.h"
 
+#include <cerrno>
+
 #include <wx/dir.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
 #include "src/framework/AppIdentity.h"
 #include "kivo/app/UserPrompt.h"
+#include "kivo/filemanager/FileOps.h"
 #include "kivo/filemanager/LocalFile.h"
 #include "kivo/filemanager/LocalFileHeader.h"
 #include "kivo/filemanager/Partition.h"
@@ -22,11 +25,13 @@
 #include "kivo/filemanager/util/FileStatus.h"
 #include "kivo/filesystem/FileCollection.h"
 #include "kivo/filesystem/Folder.h"
+#include "kivo/filesystem/SafeWrite.h"
 #include "kivo/product/Partition.h"
 #include "kivo/product/ProductBase.h"
 #include "kivo/product/ProductFactory.h"
 #include "kivo/product/Services.h"
 #include "kivo/widget/FileType.h"
+#include "kivo/zip/Directory.h"
 
 namespace Kivo::FileManager::Feature {
 
@@ -362,7 +367,7 @@ void CBackup::OnCompleted(const SCommandResult& result)
 {
     if (result.m_kind == 0) {
         if (m_state == kBackingUp && result.m_command == kCmdUpload && !result.m_details.empty())
-            m_written.insert(result.m_details);
+            m_written.emplace(result.m_details, result.m_location);
         return;
     }
     const bool syncing = m_state == kSyncBackup || m_state == kSyncRestore;
@@ -432,8 +437,16 @@ void CBackup::Continue()
     case kRestoring:
         if (m_error) {
             Status("Restore not completed: " + m_errorText);
-        } else {
+        } else if (m_changedNames.empty()) {
             Status("Restore completed successfully.");
+            Progress(100);
+        } else {
+            // Names no file can hold came back changed: the user learns which.
+            wxString text = "Restore completed, with names changed:";
+            for (size_t i = 0; i < m_changedNames.size(); ++i)
+                text << (i ? ", \"" : " \"") << Kivo::Zip::ShowEntryName(m_changedNames[i].m_original) << "\" is now \""
+                     << Kivo::Zip::ShowEntryName(m_changedNames[i].m_now) << "\"";
+            Status(text + ".");
             Progress(100);
         }
         Finish();
@@ -567,8 +580,9 @@ int32_t CBackup::BuildUploadList(int32_t partition, bool whole, TLocations& list
             continue;
         const SFileLocation& at = file->GetFileLocation();
         if (m_update && !whole && model) {
-            wxString name = MakeSafeFileName(file->GetName());
-            name << "." << MakeSafeFileName(model->GetFileExtension(CInstrumentType(*file)));
+            const wxString extension = model->GetFileExtension(CInstrumentType(*file));
+            const wxString name =
+                BackupFileName(file->GetName(), extension.empty() ? extension : MakeSafeFileName(extension));
             const wxString copy =
                 Join(JoinSubFolder(m_backupFolder.GetPath(), m_command->GetSubFolderName(1, partition, at.m_bank)), name);
             if (wxFileName::FileExists(copy)) {
@@ -606,6 +620,28 @@ int32_t CBackup::WriteMeta()
     return meta.Save(&m_archiveError) ? kBackupSuccess : kBackupMetaError;
 }
 
+int32_t CBackup::NameFilesAsTheInstrument()
+{
+    for (const auto& [path, location] : m_written) {
+        if (location.m_partition < 0 || location.m_partition >= m_command->GetPartitionCount())
+            continue;
+        Kivo::Protocol::FileTransfer::CFile* file = nullptr;
+        if (m_command->GetPartitionConst(location.m_partition).GetFileAtLocation(location, file) != 0 || !file)
+            continue;
+        const wxFileName written(path);
+        const wxString target = written.GetPathWithSep() + BackupFileName(file->GetName(), written.GetExt());
+        // A name another file has already keeps the upload's own.
+        if (target == path || wxFileName::Exists(target))
+            continue;
+        if (!GetFileOps().Rename(path, target)) {
+            m_archiveError = "cannot rename " + path + " to " + wxFileName(target).GetFullName() + ": " +
+                             Kivo::FileSystem::SystemErrorText(errno ? errno : EIO);
+            return kBackupArchiveError;
+        }
+    }
+    return kBackupSuccess;
+}
+
 int32_t CBackup::WriteArchive()
 {
     Status("Finishing backup...");
@@ -614,6 +650,8 @@ int32_t CBackup::WriteArchive()
     const int32_t meta = WriteMeta();
     if (meta != 0)
         return meta;
+    if (NameFilesAsTheInstrument() != kBackupSuccess)
+        return kBackupArchiveError;
     // A colon, which no entry name may hold, is packed under a stand-in that unpacking undoes.
     if (!MakeEntryNamesSafe(m_backupFolder.GetPath(), m_archiveError))
         return kBackupArchiveError;
@@ -648,7 +686,8 @@ wxString CBackup::ExtractFailureText() const
     return m_refusal.empty() ? wxString("Archive extraction error") : m_refusal;
 }
 
-int32_t CBackup::ExtractArchive(const wxString& archivePath, const wxString& folder)
+int32_t CBackup::ExtractArchive(const wxString& archivePath, const wxString& folder,
+                                std::vector<SChangedName>* changed)
 {
     Kivo::Zip::CArchive archive(archivePath, *this);
     const int32_t extracted = MapZipResult(archive.Extract(folder));
@@ -668,7 +707,7 @@ int32_t CBackup::ExtractArchive(const wxString& archivePath, const wxString& fol
         m_contentVersion = meta.GetValue(CBackupMeta::EValue(5));
     }
     wxString renamed;
-    if (!RestoreInstrumentNames(folder, renamed)) {
+    if (!RestoreInstrumentNames(folder, renamed, changed)) {
         m_refusal = renamed;
         return kBackupLocalFileError;
     }
@@ -698,7 +737,8 @@ int32_t CBackup::RunRestore()
     Status("Verifying backup archive...");
     GetStepProgress().NextStep();
     m_handler->EnableCancel(this, true);
-    const int32_t extracted = ExtractArchive(m_archivePath, m_backupFolder.GetPath());
+    m_changedNames.clear();
+    const int32_t extracted = ExtractArchive(m_archivePath, m_backupFolder.GetPath(), &m_changedNames);
     m_handler->EnableCancel(this, false);
     if (extracted == kBackupCancelled) {
         Status("Restore not completed: Cancelled");

@@ -5,6 +5,7 @@
 // feature continues when the protocol manager is ready again. GUI thread only.
 
 #include <array>
+#include <map>
 #include <memory>
 #include <set>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "kivo/filemanager/LocalFileCollection.h"
 #include "kivo/filemanager/feature/BackupTexts.h"
 #include "kivo/filemanager/feature/RestorePlan.h"
+#include "kivo/filemanager/feature/backup/ArchiveNames.h"
 #include "kivo/filesystem/TempFolder.h"
 #include "kivo/protocolmanager/Feature.h"
 #include "kivo/protocolmanager/FeatureHandler.h"
@@ -61,9 +63,11 @@ public:
     int32_t GetLastResult() const { return m_result; }
     // The locations the last restore planned to change (deletes, swap and move sources).
     const std::vector<Kivo::Protocol::FileTransfer::SFileLocation>& GetReportedFiles() const { return m_reported; }
-    // Unpacks an archive into folder and checks its meta data and content version.
+    // Unpacks an archive into folder and checks its meta data and content version. With
+    // changed (for a restore), names no file can hold are changed and listed there.
     // 0, or the code of the failure with m_refusal telling why (empty when a box already did).
-    int32_t ExtractArchive(const wxString& archive, const wxString& folder);
+    int32_t ExtractArchive(const wxString& archive, const wxString& folder,
+                           std::vector<SChangedName>* changed = nullptr);
 
 private:
     int32_t PrepareBackup(const wxString& path, bool update);
@@ -74,6 +78,8 @@ private:
     void PruneExtractedFiles(const wxString& folder);
     int32_t CleanLocalPartition(int32_t partition, bool whole);
     int32_t BuildUploadList(int32_t partition, bool whole, TLocations& list);
+    // Names each uploaded file after its instrument file (BackupFileName).
+    int32_t NameFilesAsTheInstrument();
     int32_t WriteArchive();
     int32_t WriteMeta();
     int32_t RunRestore();
@@ -98,7 +104,9 @@ private:
     Kivo::ProtocolManager::SFeatureConfig m_config;
     wxString m_errorText;
     size_t m_asked = 0;             // files the backup's upload asked for
-    std::set<wxString> m_written;   // distinct local files its steps completed
+    // distinct local files its steps completed, with the instrument's location of each
+    std::map<wxString, Kivo::Protocol::FileTransfer::SFileLocation> m_written;
+    std::vector<SChangedName> m_changedNames;  // by the restore's unpacking
     int32_t m_contentVersion = 0;
     wxString m_refusal;  // why the last ExtractArchive failed; empty when a box already said it
     wxString m_archiveError;  // why the last WriteArchive failed: the file and the system's reason

@@ -11,17 +11,20 @@
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
+#include "kivo/app/Services.h"
 #include "kivo/filemanager/LocalFileCollection.h"
 #include "kivo/filemanager/feature/FeatureDialogs.h"
 #include "kivo/filemanager/feature/backup/Backup.h"
 #include "kivo/filestream/DUZOFileOutputStream.h"
 #include "kivo/filestream/MetaData.h"
+#include "kivo/filesystem/FreeSpace.h"
 #include "kivo/filesystem/OutputFile.h"
 #include "kivo/zip/Directory.h"
 #include "tests/kivo/codec/CodecTestUtil.h"
 #include "tests/kivo/filemanager/feature/backup/RefusingCommand.h"
 #include "tests/kivo/zip/RawZip.h"
 #include "tests/support/FileCallbackRecorder.h"
+#include "tests/support/FixedFreeSpace.h"
 #include "tests/support/ScriptedPrompt.h"
 
 namespace {
@@ -1042,6 +1045,136 @@ TEST_F(BackupRun, NamesWithAColonAreBackedUpAndRestoredUnderTheirNames)
     ASSERT_EQ(Features().StartRestore(wxString(Archive().string())), 0);
     ASSERT_TRUE(SettleUntilIdle());
     EXPECT_EQ(Samples(), before);
+}
+
+// Names no entry name may hold as they are (".", "..", a backslash, a colon) are backed up and
+// restored under their own names, and the restore says it completed as usual.
+TEST_F(BackupRun, NamesNoEntryMayHoldComeBackUnderTheirOwnNames)
+{
+    Connect();
+    const struct {
+        std::string name;
+        std::string entry;  // below "Samp Lib/Library/"
+    } cases[] = {
+        {".", "..vsmp"},
+        {"..", "...vsmp"},
+        {"a\\b", "a\uFF3Cb.vsmp"},
+        {"a:b", "a\uFF1Ab.vsmp"},
+        {"tab\there", "tab\u2409here.vsmp"},
+        {"Pad 1", "Pad 1.vsmp"},
+    };
+    std::vector<std::string> names, expected = {"meta.xml"};
+    for (const auto& c : cases) {
+        names.push_back(c.name);
+        expected.push_back("Samp Lib/Library/" + c.entry);
+    }
+    SamplesNamed(names);
+    if (HasFatalFailure())
+        return;
+    const auto before = Samples();
+    ASSERT_EQ(before.size(), names.size());
+
+    BackUpCompletely();
+    if (HasFatalFailure())
+        return;
+    std::vector<std::string> entries = Entries(Archive());
+    std::sort(entries.begin(), entries.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(entries, expected);
+    for (const std::string& entry : entries)
+        EXPECT_TRUE(Kivo::Zip::IsSafeEntryName(wxString::FromUTF8(entry))) << entry;
+
+    for (const auto& [name, at] : before) {
+        const auto [bank, location, bytes] = at;
+        ASSERT_EQ(m_pm->Delete({SFileLocation(kSampLib, int32_t(bank), int32_t(location))}), 0);
+        ASSERT_TRUE(SettleUntilIdle());
+    }
+    ASSERT_TRUE(Samples().empty());
+    Statuses();
+    ASSERT_EQ(Features().StartRestore(wxString(Archive().string())), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    const std::vector<std::string> statuses = Statuses();
+    EXPECT_NE(std::find(statuses.begin(), statuses.end(), "Restore completed successfully."), statuses.end())
+        << ::testing::PrintToString(statuses);
+    EXPECT_EQ(Samples(), before);
+}
+
+// A "/", which no file name may hold, cannot come back: the restore says which name changed.
+TEST_F(BackupRun, ARestoreSaysWhichNamesCouldNotComeBack)
+{
+    Connect();
+    SamplesNamed({"a/b", "Pad"});
+    if (HasFatalFailure())
+        return;
+    const auto before = Samples();
+    ASSERT_EQ(before.size(), 2u);
+    BackUpCompletely();
+    if (HasFatalFailure())
+        return;
+    for (const auto& [name, at] : before) {
+        const auto [bank, location, bytes] = at;
+        ASSERT_EQ(m_pm->Delete({SFileLocation(kSampLib, int32_t(bank), int32_t(location))}), 0);
+        ASSERT_TRUE(SettleUntilIdle());
+    }
+    Statuses();
+    ASSERT_EQ(Features().StartRestore(wxString(Archive().string())), 0);
+    ASSERT_TRUE(SettleUntilIdle());
+    const std::vector<std::string> statuses = Statuses();
+    EXPECT_NE(std::find(statuses.begin(), statuses.end(),
+                        "Restore completed, with names changed: \"a/b\" is now \"a_b\"."),
+              statuses.end())
+        << ::testing::PrintToString(statuses);
+    const auto after = Samples();
+    ASSERT_EQ(after.count("a_b"), 1u);
+    EXPECT_EQ(std::get<2>(after.at("a_b")), std::get<2>(before.at("a/b")));
+    EXPECT_EQ(after.at("Pad"), before.at("Pad"));
+}
+
+// A good backup restored or updated with too little room for its unpacking is not called
+// damaged: the status and the box name the folder, what is needed and what is free.
+TEST_F(BackupRun, TooLittleRoomToUnpackIsNoDamagedArchive)
+{
+    Connect();
+    SamplesNamed({"Pad"});
+    if (HasFatalFailure())
+        return;
+    BackUpCompletely();
+    if (HasFatalFailure())
+        return;
+    const auto* backup = dynamic_cast<Kivo::FileManager::Feature::CBackup*>(Features().GetFeature(kFeatureBackup));
+    ASSERT_NE(backup, nullptr);
+    const std::string lacks = "Not enough space in " + backup->GetBackupFolder().utf8_string() + " to unpack \"" +
+                              Archive().filename().string() + "\": it needs ";
+    const std::string free = ", 1.0 KiB is free";
+    VaskTest::CFixedFreeSpace space(1024);
+    Kivo::TScopedService<Kivo::FileSystem::IFreeSpace> guard(space);
+    const struct {
+        const char* what;
+        std::string failed;  // the status's start
+        std::function<int32_t()> start;
+    } cases[] = {
+        {"restore", "Restore failed: ", [&] { return Features().StartRestore(wxString(Archive().string())); }},
+        {"update", "Backup failed: ",
+         [&] {
+             m_prompt.AnswerFile(wxString(Archive().string()));
+             m_prompt.m_answers.push_back(wxOK);  // update the archive
+             return Features().StartBackup();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Statuses();
+        c.start();
+        ASSERT_TRUE(SettleUntilIdle());
+        const std::vector<std::string> statuses = Statuses();
+        const auto line = std::find_if(statuses.begin(), statuses.end(), [&](const std::string& s) {
+            return s.rfind(c.failed + lacks, 0) == 0 && s.size() > free.size() &&
+                   s.compare(s.size() - free.size(), free.size(), free) == 0;
+        });
+        EXPECT_NE(line, statuses.end()) << ::testing::PrintToString(statuses);
+        for (const std::string& s : statuses)
+            EXPECT_EQ(s.find("damaged"), std::string::npos) << s;
+    }
 }
 
 // Without the bit the entry points answer 18 and no feature is made.

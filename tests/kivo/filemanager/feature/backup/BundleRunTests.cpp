@@ -11,6 +11,8 @@
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
+#include "kivo/app/Services.h"
+#include "kivo/filesystem/FreeSpace.h"
 #include "kivo/filesystem/OutputFile.h"
 #include "kivo/filemanager/feature/BundleMeta.h"
 #include "kivo/filemanager/feature/FeatureDialogs.h"
@@ -29,6 +31,7 @@
 #include "tests/kivo/filemanager/feature/backup/RefusingCommand.h"
 #include "tests/kivo/filemanager/util/RestoreFakes.h"
 #include "tests/support/FileCallbackRecorder.h"
+#include "tests/support/FixedFreeSpace.h"
 #include "tests/support/Gate.h"
 #include "tests/support/LibraryFixture.h"
 #include "tests/support/LocalHttpServer.h"
@@ -718,6 +721,33 @@ TEST_F(BundleRun, DownloadRefusesBundlesItCannotTrust)
         EXPECT_TRUE(files.Size() == 0) << c.what;
         EXPECT_EQ(Bundle().GetState(), 0) << c.what;
     }
+}
+
+// A good bundle on a nearly full disk is not called damaged: the status names the folder
+// that lacks the room and how much is needed.
+TEST_F(BundleRun, DownloadOntoAFullDiskSaysTheFolderLacksSpace)
+{
+    Connect();
+    const std::filesystem::path path = BundlePath("Roomy");
+    WriteZip(path, {{"meta.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<bundle version=\"1\"/>\n"},
+                    {"Samp Lib/K.vsmp", std::string(8000, 'k')}});
+    VaskTest::CFixedFreeSpace space(4096);
+    Kivo::TScopedService<Kivo::FileSystem::IFreeSpace> guard(space);
+    Kivo::FileManager::CLocalFileCollection files;
+    EXPECT_NE(Features().BundleDownload(Kivo::FileManager::CLocalFile::Create(wxString(path.string())),
+                                        {kProgram, -1, -1}, files),
+              0);
+    ASSERT_TRUE(SettleUntilIdle());
+    const std::vector<std::string> statuses = Statuses();
+    const auto lacks = std::find_if(statuses.begin(), statuses.end(), [](const std::string& line) {
+        return line.find("Not enough space in /") != std::string::npos &&
+               line.find(" to unpack \"Roomy." ) != std::string::npos &&
+               line.find("\": it needs 7.9 KiB, 4.0 KiB is free") != std::string::npos;
+    });
+    EXPECT_NE(lacks, statuses.end()) << ::testing::PrintToString(statuses);
+    for (const std::string& line : statuses)
+        EXPECT_EQ(line.find("damaged"), std::string::npos) << line;
+    EXPECT_EQ(Bundle().GetState(), 0);
 }
 
 TEST_F(BundleRun, DownloadOfADamagedFileEndsBeforeAnythingIsDeleted)
