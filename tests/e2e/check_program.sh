@@ -1307,14 +1307,14 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
   sk=$work/simple-keys
   mkdir -p "$sk"
   two_zone_project "$sk"
-  rm -f "$shots/program-simple-tab-focus.png"
+  rm -f "$shots/program-simple-tab-focus.png" "$shots/program-simple-tune-decimal.png"
   coproc SKEYS { exec "$harness" simple "$sk/two.vsmpproj" 2>"$sk/err.log"; }
   kpid=$SKEYS_PID
   exec {kout}<&"${SKEYS[0]}"
   # Reads the harness's lines until one matches $1; the line is left in sk_last.
   sk_line() { read_until "$kout" "$sk/out.log" "$1" && sk_last=$last_line; }
   if sk_line "^simple: ready" && sk_line "^simple: fields "; then
-    read -r _ _ _ nx ny _ xx xy <<<"$sk_last"
+    read -r _ _ _ nx ny _ xx xy _ tx ty <<<"$sk_last"
     kid=$(find_window "$kpid" "Vask Sample Editor" 60)
     timeout 10 xdotool windowfocus --sync "$kid" 2>/dev/null || xdotool windowfocus "$kid"
     timeout 10 xdotool mousemove "$nx" "$ny" click 1 || fail "simple keys: xdotool click in the name field"
@@ -1332,12 +1332,24 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
     xdotool key Return
     sk_line "^xfade: " && [ "$sk_last" = "xfade: 0 %" ] ||
       fail "simple keys: X-FADE after -99999 and Return shows '${sk_last#xfade: }', not its minimum 0 %"
+    # TUNE keeps the typed point: 0.5 rounds to its step of one cent.
+    timeout 10 xdotool mousemove "$tx" "$ty" click 1 || fail "simple keys: xdotool click on TUNE"
+    while sk_line "^focus: " && [ "$sk_last" != "focus: tune" ]; do :; done
+    [ "$sk_last" = "focus: tune" ] || fail "simple keys: the click on TUNE gave '$sk_last'"
+    xdotool type -- 0.5
+    xdotool key Return
+    sk_line "^tune: " && [ "$sk_last" = "tune: 1 cent" ] ||
+      fail "simple keys: TUNE after 0.5 and Return shows '${sk_last#tune: }', not 1 cent"
+    xdotool mousemove "$((screen_w - 1))" "$((screen_h - 1))"
+    still_picture "$kid" "$sk/tune.png" "$sk/tune.prev"
+    cp "$sk/tune.png" "$shots/program-simple-tune-decimal.png" || fail "simple keys: no screenshot of TUNE"
     quit_without_saving "$kid" "$kpid"
   else
     fail "simple keys: the simple page harness did not get ready"
     kill "$kpid" 2>/dev/null
   fi
-  end_harness_section "$kpid" "$kout" "$sk" "vask-harness simple" program-simple-tab-focus.png
+  end_harness_section "$kpid" "$kout" "$sk" "vask-harness simple" program-simple-tab-focus.png \
+    program-simple-tune-decimal.png
 fi
 }
 

@@ -3,13 +3,13 @@
 // X Y START" (screen points of that zone's header on the page's keyboard, of the same row two
 // keys to the right and of the graph's loop-region handle, and the loop start in frames) once
 // the keyboard has painted and the graph shows the loop, then "simple: focus CLASS" (the window
-// holding the keyboard focus) and "simple: fields name X Y xfade X Y" (screen points of the
-// instrument-name field and of the X-FADE value). Then, after each project change,
+// holding the keyboard focus) and "simple: fields name X Y xfade X Y tune X Y" (screen points
+// of the instrument-name field and of the X-FADE and TUNE values). Then, after each project change,
 // "roots: ROOTS" when the zones' root keys changed and "loop: START" when the focused
 // stroke's loop start changed; "keyboard: released" once the keyboard has handled a button
-// release; "focus: WHAT" when the keyboard focus moved (the page's name, category, audio-file
-// or X-FADE field by that name, else the window's class) and "xfade: TEXT" when the X-FADE
-// field shows another value. Everything else is the program's own: Ctrl+Z undoes, Ctrl+Q quits.
+// release; "focus: WHAT" when the keyboard focus moved (the page's name, category, audio-file,
+// X-FADE or TUNE field by that name, else the window's class) and "xfade: TEXT" or "tune: TEXT"
+// when the X-FADE or TUNE field shows another value. Everything else is the program's own: Ctrl+Z undoes, Ctrl+Q quits.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -214,10 +214,13 @@ public:
         };
         const wxPoint name = centre(page->Controls().m_editName);
         const wxPoint xfade = centre(page->Controls().m_spinLoopXFade->GetMiddle());
-        std::printf("simple: fields name %d %d xfade %d %d\n", name.x, name.y, xfade.x, xfade.y);
+        const wxPoint tune = centre(page->Controls().m_spinDetune->GetMiddle());
+        std::printf("simple: fields name %d %d xfade %d %d tune %d %d\n", name.x, name.y, xfade.x, xfade.y, tune.x,
+                    tune.y);
         std::fflush(stdout);
         m_focus = FocusName(*page);
         m_xfade = page->Controls().m_spinLoopXFade->FormatValue().utf8_string();
+        m_tune = page->Controls().m_spinDetune->FormatValue().utf8_string();
     }
 
 private:
@@ -230,7 +233,7 @@ private:
         const TabSimple::SPageControls& c = page.Controls();
         const std::pair<const char*, const wxWindow*> fields[] = {
             {"name", c.m_editName}, {"category", c.m_comboCategory}, {"audio-file", c.m_comboWavFile},
-            {"x-fade", c.m_spinLoopXFade->GetMiddle()}};
+            {"x-fade", c.m_spinLoopXFade->GetMiddle()}, {"tune", c.m_spinDetune->GetMiddle()}};
         for (const auto& [what, window] : fields)
             if (window == focus)
                 return what;
@@ -246,11 +249,18 @@ private:
             m_focus = focus;
             std::printf("focus: %s\n", focus.c_str());
         }
-        if (std::string xfade = page->Controls().m_spinLoopXFade->FormatValue().utf8_string(); xfade != m_xfade) {
-            m_xfade = xfade;
-            std::printf("xfade: %s\n", xfade.c_str());
-        }
+        PrintShown("xfade", *page->Controls().m_spinLoopXFade, m_xfade);
+        PrintShown("tune", *page->Controls().m_spinDetune, m_tune);
         std::fflush(stdout);
+    }
+
+    // "LABEL: TEXT" when the field shows another text than last.
+    static void PrintShown(const char* label, const Widgets::CSpinCtrlCustom& field, std::string& last)
+    {
+        if (std::string shown = field.FormatValue().utf8_string(); shown != last) {
+            last = shown;
+            std::printf("%s: %s\n", label, shown.c_str());
+        }
     }
 
     void Prepare(CTabSimple& page, Project::CProject& project)
@@ -274,6 +284,7 @@ private:
     bool m_ready = false;
     std::string m_focus;
     std::string m_xfade;
+    std::string m_tune;
     int m_lowest = -1;
     wxPoint m_grip{-1, -1};
     int m_steady = 0;

@@ -1,24 +1,12 @@
 #include "widgets/logic/SpinTextEntry.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include <wx/defs.h>
 
-#include "src/framework/NoteNames.h"
+#include "widgets/logic/TypedValue.h"
 
 namespace Widgets {
-
-namespace {
-
-bool IsDigit(int c) { return c >= '0' && c <= '9'; }
-
-bool HasDecimals(int unitKind)
-{
-    return unitKind == CSpinCustomValue::kDecibels || unitKind == CSpinCustomValue::kMilliseconds;
-}
-
-}  // namespace
 
 wxString CSpinTextEntry::EditText(const CSpinCustomValue& value)
 {
@@ -31,9 +19,7 @@ wxString CSpinTextEntry::EditText(const CSpinCustomValue& value)
 
 void CSpinTextEntry::Begin(const CSpinCustomValue& value)
 {
-    m_unitKind = value.m_unitKind;
-    // A field without a value shows no unit: its number is typed in the value's own unit.
-    m_unitFactor = value.m_noValue ? 1.0 : CSpinCustomValue::ShownUnitFactor(value.m_unitKind, value.m_value);
+    m_field = value;
     m_start = EditText(value);
     m_model.SetValue(m_start);
     m_model.SelectAll();
@@ -41,27 +27,10 @@ void CSpinTextEntry::Begin(const CSpinCustomValue& value)
     m_active = true;
 }
 
-bool CSpinTextEntry::Accepts(int c) const
-{
-    if (IsDigit(c))
-        return true;
-    if (m_unitKind == CSpinCustomValue::kNote)
-        return wxString("ABCDEFGabcdefg#-").Find(wxUniChar(c)) != wxNOT_FOUND;
-    // Also where the range has no negative values: the owner clamps what is typed to the
-    // nearer limit, so "-5" must not be read as 5.
-    if (c == '-')
-        return true;
-    if (c == '.' || c == ',')
-        return HasDecimals(m_unitKind);
-    return false;
-}
-
 CSpinTextEntry::SResult CSpinTextEntry::HandleChar(int character)
 {
     if (!m_active || character < ' ' || character == 127)
         return {};
-    if (!Accepts(character))
-        return {kHandled, 0};
     // A decimal comma is read as the point.
     const wxUniChar c = character == ',' ? wxUniChar('.') : wxUniChar(character);
     return {m_model.InsertChar(c) ? kEdited : kHandled, 0};
@@ -131,22 +100,6 @@ CSpinTextEntry::SResult CSpinTextEntry::HandleKey(const SKeyPress& key)
     return {};
 }
 
-std::optional<double> CSpinTextEntry::Parse() const
-{
-    const wxString text = m_model.GetValue();
-    if (text.empty())
-        return std::nullopt;
-    if (m_unitKind == CSpinCustomValue::kNote) {
-        const int note = NoteNumberFromName(text);
-        if (note >= 0)
-            return static_cast<double>(note);
-        long number = 0;
-        return text.ToLong(&number) ? std::optional<double>(static_cast<double>(number)) : std::nullopt;
-    }
-    double value = 0.0;
-    if (!text.ToCDouble(&value) || !std::isfinite(value))
-        return std::nullopt;
-    return value * m_unitFactor;
-}
+std::optional<double> CSpinTextEntry::Parse() const { return ReadTypedValue(m_field, m_model.GetValue()); }
 
 }  // namespace Widgets

@@ -1,7 +1,7 @@
 #pragma once
 // Typing a value into the unit-aware spin control: the number without its unit in a
-// one-line editor (caret and selection), the characters a number of that kind takes, and
-// what each key asks of the control. GUI thread only.
+// one-line editor (caret and selection), and what each key asks of the control. GUI thread
+// only.
 #include <optional>
 
 #include "widgets/logic/SpinCustomValue.h"
@@ -39,23 +39,21 @@ public:
 
     // A key press that is not a character: editing, caret and value keys.
     SResult HandleKey(const SKeyPress& key);
-    // A typed character; one the value's kind cannot hold is refused (kHandled).
+    // A typed character. Every printable one is taken, a comma as the decimal point: the
+    // text is judged as a whole when it is read.
     SResult HandleChar(int character);
-    // The typed value in the control's unit, when the text reads as one. The text is read in
-    // the unit the field showed when typing began (seconds for "20.0 s" of a millisecond value).
+    // The typed value in the control's unit, rounded to its step, when the text reads as a
+    // value of the field (ReadTypedValue, against the field as it was when typing began).
     std::optional<double> Parse() const;
 
     const CTextEditModel& GetModel() const { return m_model; }
     CTextEditModel& GetModel() { return m_model; }
 
 private:
-    bool Accepts(int character) const;
-
     CTextEditModel m_model;
     wxString m_start;
-    int m_unitKind = CSpinCustomValue::kPlain;
-    // The control's units per unit of the typed text.
-    double m_unitFactor = 1.0;
+    // The field when typing began: its unit, step and the unit it showed.
+    CSpinCustomValue m_field;
     bool m_active = false;
 };
 

@@ -292,7 +292,7 @@ TEST_F(ValueFieldKeys, TypedValuesLandOnTheNearerLimitInTheUnitShown)
         {"FADE OUT", c.m_spinFadeOut, "99999", 40000.0, "40.0 s"},
         {"FADE OUT in seconds", c.m_spinFadeOut, "12", 12000.0, "12.0 s"},
         {"FADE OUT", c.m_spinFadeOut, "-99999", 0.0, "0 ms"},
-        {"FADE OUT in milliseconds", c.m_spinFadeOut, "12", 12.0, "12 ms"},
+        {"FADE OUT in milliseconds, onto its step of 5", c.m_spinFadeOut, "12", 10.0, "10 ms"},
         {"TUNE", c.m_spinDetune, "-99999", lowest(c.m_spinDetune), nullptr},
         {"TUNE", c.m_spinDetune, "99999", highest(c.m_spinDetune), nullptr},
         {"LEVEL", c.m_spinGain, "-99999", lowest(c.m_spinGain), nullptr},
@@ -311,6 +311,45 @@ TEST_F(ValueFieldKeys, TypedValuesLandOnTheNearerLimitInTheUnitShown)
         }
     }
     EXPECT_EQ(int(highest(c.m_spinRootKey)), FocusKey()) << "the focused zone went to the highest key";
+}
+
+// The page's fields keep the typed point and unit: a decimal rounds to the field's step, a
+// unit of the field's quantity converts, and a text of another quantity or an unknown note
+// name keeps the value.
+TEST_F(ValueFieldKeys, TypedDecimalsAndUnitsKeepTheirMeaning)
+{
+    const TabSimple::SPageControls& c = m_page->Controls();
+    ASSERT_TRUE(VaskTest::SimulateClick(c.m_btnFadeOut));
+    Settle();
+    ASSERT_TRUE(c.m_spinFadeOut->GetMiddle()->IsEnabled()) << "FADE OUT on";
+    struct SCase {
+        const char* name;
+        Widgets::CSpinCtrlCustom* field;
+        const char* typed;
+        const char* text;  // the field's text just before Return
+        const char* shown;
+    };
+    // Typed as key codes without Shift: lower-case letters only.
+    const SCase cases[] = {
+        {"TUNE", c.m_spinDetune, "0.5", "0.5", "1 cent"},
+        {"TUNE, another quantity", c.m_spinDetune, "12 s", "12 s", "1 cent"},
+        {"TUNE with its unit", c.m_spinDetune, "-3 cent", "-3 cent", "-3 cent"},
+        {"X-FADE", c.m_spinLoopXFade, "0.5", "0.5", "0 %"},
+        {"FADE OUT", c.m_spinFadeOut, "20", "20", "20.0 s"},
+        {"FADE OUT in seconds, typed in ms", c.m_spinFadeOut, "12ms", "12ms", "10 ms"},
+        {"ROOT KEY", c.m_spinRootKey, "e3", "e3", "E3"},
+        {"ROOT KEY, no such note", c.m_spinRootKey, "h2", "h2", "E3"},
+        {"ROOT KEY, letters", c.m_spinRootKey, "abc", "abc", "E3"},
+    };
+    for (const SCase& k : cases) {
+        SCOPED_TRACE(k.name);
+        ClickField(k.field->GetMiddle());
+        Type(k.typed);
+        EXPECT_EQ(k.field->GetEntry().GetModel().GetValue().utf8_string(), k.text);
+        Press(WXK_RETURN);
+        EXPECT_EQ(k.field->FormatValue().utf8_string(), k.shown);
+    }
+    EXPECT_EQ(52, FocusKey()) << "the focused zone's root key is E3";
 }
 
 // The instrument-name field keeps the text-editing keys it has the focus for: Home, End and
