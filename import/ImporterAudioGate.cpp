@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "import/AudioFile.h"
 #include "import/AudioFileCheck.h"
 #include "import/ImporterAudio.h"
 #include "kivo/app/UserPrompt.h"
 #include "project/AudioFileProbe.h"
+#include "project/StrokeLoop.h"
 
 namespace {
 
@@ -181,8 +183,12 @@ int32_t CImporterAudio::LimitSample(CAudioFile& file, SSampleSpan& span, bool ca
         span.m_end -= excess;
     }
     const double length = span.m_end - span.m_start;
-    loop.m_length = length * double(m_settings.m_loopLengthPercent) / 100.0;
-    loop.m_start = span.m_start + (capLoopStart ? std::min(length * 0.5, rate) : length * 0.5);
+    const Project::SStopAndLoop placed =
+        Project::NewStopAndLoop(span.m_start, span.m_stop, span.m_end, double(m_settings.m_loopLengthPercent),
+                                capLoopStart ? rate : std::numeric_limits<double>::infinity());
+    span.m_stop = placed.stop;
+    loop.m_start = placed.loopStart;
+    loop.m_length = placed.loopLength;
     const double mib = double(std::max(1, file.GetChannels())) * length * 4.0 / 1048576.0;
     if (!(length > rate * 0.005) || !(mib < 256.0) || !(loop.m_length > 0.0))
         return kImportTooLarge;

@@ -199,9 +199,10 @@ public:
                      double start, double stop, bool loop, double loopStart, double loopLength, bool noSearch,
                      ESearch direction, bool exactKey);
     // For a media file whose audio is now frames long: every marker of its strokes that lies
-    // past the end is brought inside by the rules CreateStroke gives a new stroke (an end at
-    // the file's end, a start at the begin, a stop at the end, the default loop and second
-    // start). Answers the root keys of the zones whose strokes changed, in zone order.
+    // past the end is brought inside (an end at the file's end, a start at the begin, a stop
+    // at the end, the second start CreateStroke gives); a loop that no longer fits, and its
+    // stop, go where an import of the file puts them (NewStopAndLoop). Answers the root keys
+    // of the zones whose strokes changed, in zone order.
     std::vector<int32_t> FitStrokesToLength(int32_t mediaId, double frames);
     bool CopyStrokeToKey(int32_t strokeId, int32_t key, bool noFocus);
     bool CopyFocusStrokeToKey(int32_t key, bool noFocus);

@@ -3,6 +3,7 @@
 #include "project/Project.h"
 #include "project/ProjectManager.h"
 #include "project/StrokeEdit.h"
+#include "project/StrokeLoop.h"
 
 namespace Project {
 
@@ -18,8 +19,7 @@ struct SMarkers {
           stop(s.GetParam(kStrokeStop).GetNumber()), end(s.GetParam(kStrokeEnd).GetNumber()),
           loopOn(s.GetParam(kStrokeLoopEnabled).GetNumber() != 0)
     {
-        const bool shortLoop = s.GetParam(kStrokeShortLoopEnabled).GetNumber() != 0;
-        loopEnd = loopStart + s.GetParam(shortLoop ? kStrokeLoopLengthShort : kStrokeLoopLengthLong).GetNumber();
+        loopEnd = LoopEndOf(s);
     }
 };
 
@@ -53,8 +53,9 @@ bool Repair(CProject& project, CStroke& stroke, const SMarkers& m)
 {
     bool repaired = false;
     CStrokeEdit edit(project, stroke);
-    if (m.loopEnd > m.stop && m.end > m.loopEnd) {
-        edit.SetParam(kStrokeStop, CParamValue::Real(m.loopEnd));
+    const double stop = StopForLoop(m.stop, m.loopEnd, m.end);
+    if (stop != m.stop) {
+        edit.SetParam(kStrokeStop, CParamValue::Real(stop));
         repaired = true;
     }
     if (m.start > m.start2 - 92 || m.start2 > m.loopStart) {
@@ -65,6 +66,11 @@ bool Repair(CProject& project, CStroke& stroke, const SMarkers& m)
 }
 
 }  // namespace
+
+bool RepairStrokeMarkers(CProject& project, CStroke& stroke)
+{
+    return Repair(project, stroke, SMarkers(stroke));
+}
 
 void CProjectManager::CheckProject(const SProgressRange& range)
 {
@@ -81,7 +87,7 @@ void CProjectManager::CheckProject(const SProgressRange& range)
                 failedCount += failed;
                 report += wxString::Format(" - root key %d  [tot:%d]", (*zone)->GetParam(kZoneRootKey).AsInt(),
                                            failedCount);
-                warning = !Repair(*m_project, **it, markers);
+                warning = !RepairStrokeMarkers(*m_project, **it);
             }
             range.Report(++done, total);
         }

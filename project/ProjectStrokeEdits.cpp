@@ -9,6 +9,7 @@
 #include "project/EditLimits.h"
 #include "project/Project.h"
 #include "project/StrokeEdit.h"
+#include "project/StrokeLoop.h"
 #include "project/SyncScope.h"
 #include "project/ZoneKeys.h"
 #include "project/ZoneRules.h"
@@ -33,44 +34,45 @@ SLoop DefaultLoop(double start, double stop)
     return {stop - u, u};
 }
 
-// A new stroke's cross-fade, as a share of its loop's length.
-constexpr double kCrossFadeShare = 0.15;
-
 // A new stroke's second start: a quarter of the way from the start to the loop.
 double DefaultSecondStart(double start, double loopStart)
 {
     return std::min(start + (loopStart - start) * 0.25, loopStart);
 }
 
-// One stroke of FitStrokesToLength; true when it changed.
+// One stroke of FitStrokesToLength; true when it changed. A loop that no longer fits goes
+// where an import of the file would put it.
 bool FitStrokeToLength(CProject& project, CStroke& stroke, double frames)
 {
     const auto num = [&stroke](int32_t id) { return stroke.GetNumber(id); };
-    const bool shortLoop = num(kStrokeShortLoopEnabled) != 0;
-    const double loopEnd = num(kStrokeLoopStart) + num(shortLoop ? kStrokeLoopLengthShort : kStrokeLoopLengthLong);
     const double last = std::max({num(kStrokeBegin), num(kStrokeEnd), num(kStrokeStart), num(kStrokeStartSecondary),
-                                  num(kStrokeStop), loopEnd});
+                                  num(kStrokeStop), LoopEndOf(stroke)});
     if (!(last > frames))
         return false;
-    // The marker checks run once every value is in place, when the edit ends.
-    CStrokeEdit edit(project, stroke);
-    const auto real = [&edit](int32_t id, double v) { edit.SetParam(id, CParamValue::Real(v)); };
-    real(kStrokeEnd, std::min(num(kStrokeEnd), frames));
-    if (num(kStrokeBegin) > num(kStrokeEnd))
-        real(kStrokeBegin, 0);
-    if (num(kStrokeStart) > num(kStrokeEnd) || num(kStrokeStart) < num(kStrokeBegin))
-        real(kStrokeStart, num(kStrokeBegin));
-    if (num(kStrokeStop) > num(kStrokeEnd))
-        real(kStrokeStop, num(kStrokeEnd));
-    const double start = num(kStrokeStart), stop = num(kStrokeStop);
-    if (num(kStrokeLoopStart) < start || num(kStrokeLoopStart) + num(kStrokeLoopLengthLong) > stop) {
-        const SLoop loop = DefaultLoop(start, stop);
-        real(kStrokeLoopStart, loop.start);
-        real(kStrokeLoopLengthLong, loop.length);
-        real(kStrokeLoopXFadeLengthLong, loop.length * kCrossFadeShare);
+    {
+        // The marker checks run once every value is in place, when the edit ends.
+        CStrokeEdit edit(project, stroke);
+        const auto real = [&edit](int32_t id, double v) { edit.SetParam(id, CParamValue::Real(v)); };
+        real(kStrokeEnd, std::min(num(kStrokeEnd), frames));
+        if (num(kStrokeBegin) > num(kStrokeEnd))
+            real(kStrokeBegin, 0);
+        if (num(kStrokeStart) > num(kStrokeEnd) || num(kStrokeStart) < num(kStrokeBegin))
+            real(kStrokeStart, num(kStrokeBegin));
+        if (num(kStrokeStop) > num(kStrokeEnd))
+            real(kStrokeStop, num(kStrokeEnd));
+        const double start = num(kStrokeStart), stop = num(kStrokeStop);
+        if (num(kStrokeLoopStart) < start || num(kStrokeLoopStart) + num(kStrokeLoopLengthLong) > stop) {
+            const SStopAndLoop loop = NewStopAndLoop(start, stop, num(kStrokeEnd));
+            real(kStrokeLoopStart, loop.loopStart);
+            real(kStrokeLoopLengthLong, loop.loopLength);
+            real(kStrokeLoopXFadeLengthLong, loop.crossFade);
+        }
+        if (num(kStrokeStartSecondary) < start || num(kStrokeStartSecondary) > num(kStrokeLoopStart))
+            real(kStrokeStartSecondary, DefaultSecondStart(start, num(kStrokeLoopStart)));
     }
-    if (num(kStrokeStartSecondary) < start || num(kStrokeStartSecondary) > num(kStrokeLoopStart))
-        real(kStrokeStartSecondary, DefaultSecondStart(start, num(kStrokeLoopStart)));
+    // Once the markers are in order, as for a created stroke.
+    project.SetStrokeParamValue(stroke, kStrokeStop,
+                                CParamValue::Real(StopForLoop(num(kStrokeStop), LoopEndOf(stroke), num(kStrokeEnd))));
     return true;
 }
 
@@ -130,37 +132,43 @@ int CProject::AddStrokeAndUpdate(int key, const CStroke& strokeTemplate, bool fo
 // rejected and keep the previous value.
 void CProject::FillCreatedStroke(CStroke& stroke, const SStrokeSettings& s)
 {
-    CStrokeEdit edit(stroke);
-    auto num = [&](int id) { return stroke.GetNumber(id); };
-    auto real = [&](int id, double v) { edit.SetParam(id, CParamValue::Real(v)); };
-    edit.SetParam(kStrokeIsEnabled, CParamValue::Flag(false));
-    edit.SetParam(kStrokeFileID, CParamValue::Int(s.mediaId));
-    edit.SetParam(kStrokeStrokeType, CParamValue::Int(s.strokeType));
-    real(kStrokeBegin, s.begin);
-    real(kStrokeEnd, s.end);
-    const double start = s.start == -1 ? num(kStrokeBegin) : s.start;
-    real(kStrokeStart, start);
-    real(kStrokeStartSecondary, start);
-    real(kStrokeStop, s.stop == -1 ? num(kStrokeEnd) : s.stop);
-    edit.SetParam(kStrokeLoopEnabled, CParamValue::Flag(s.loop));
-    if (s.loopStart == -1 || s.loopLength == -1) {
-        const SLoop loop = DefaultLoop(num(kStrokeStart), num(kStrokeStop));
-        real(kStrokeLoopStart, loop.start);
-        real(kStrokeLoopLengthLong, loop.length);
-        real(kStrokeLoopDecay, 20);
-        real(kStrokeLoopXFadeLengthLong, loop.length * kCrossFadeShare);
-    } else {
-        const double length = s.loop ? s.loopLength : s.stop - s.loopStart;
-        real(kStrokeLoopStart, s.loopStart);
-        real(kStrokeLoopLengthLong, length);
-        real(kStrokeLoopDecay, 20);
-        real(kStrokeLoopXFadeLengthLong, length * kCrossFadeShare);
+    {
+        CStrokeEdit edit(stroke);
+        auto num = [&](int id) { return stroke.GetNumber(id); };
+        auto real = [&](int id, double v) { edit.SetParam(id, CParamValue::Real(v)); };
+        edit.SetParam(kStrokeIsEnabled, CParamValue::Flag(false));
+        edit.SetParam(kStrokeFileID, CParamValue::Int(s.mediaId));
+        edit.SetParam(kStrokeStrokeType, CParamValue::Int(s.strokeType));
+        real(kStrokeBegin, s.begin);
+        real(kStrokeEnd, s.end);
+        const double start = s.start == -1 ? num(kStrokeBegin) : s.start;
+        real(kStrokeStart, start);
+        real(kStrokeStartSecondary, start);
+        real(kStrokeStop, s.stop == -1 ? num(kStrokeEnd) : s.stop);
+        edit.SetParam(kStrokeLoopEnabled, CParamValue::Flag(s.loop));
+        if (s.loopStart == -1 || s.loopLength == -1) {
+            const SLoop loop = DefaultLoop(num(kStrokeStart), num(kStrokeStop));
+            real(kStrokeLoopStart, loop.start);
+            real(kStrokeLoopLengthLong, loop.length);
+            real(kStrokeLoopDecay, 20);
+            real(kStrokeLoopXFadeLengthLong, loop.length * kNewLoopCrossFadeShare);
+        } else {
+            const double length = s.loop ? s.loopLength : s.stop - s.loopStart;
+            real(kStrokeLoopStart, s.loopStart);
+            real(kStrokeLoopLengthLong, length);
+            real(kStrokeLoopDecay, 20);
+            real(kStrokeLoopXFadeLengthLong, length * kNewLoopCrossFadeShare);
+        }
+        real(kStrokeStartSecondary, DefaultSecondStart(num(kStrokeStart), num(kStrokeLoopStart)));
+        // A strength factor of 0 or below has no logarithm: the strength stays 0.
+        const double strength = std::log10(s.strength) * 20000;
+        if (std::isfinite(strength) && strength > INT_MIN && strength < INT_MAX)
+            edit.SetParam(kStrokeStrength, CParamValue::Int(static_cast<int>(strength)));
     }
-    real(kStrokeStartSecondary, DefaultSecondStart(num(kStrokeStart), num(kStrokeLoopStart)));
-    // A strength factor of 0 or below has no logarithm: the strength stays 0.
-    const double strength = std::log10(s.strength) * 20000;
-    if (std::isfinite(strength) && strength > INT_MIN && strength < INT_MAX)
-        edit.SetParam(kStrokeStrength, CParamValue::Int(static_cast<int>(strength)));
+    // Once the markers are in order: a stop before the loop's end moves to it, as the open's
+    // check would move it.
+    stroke.SetParam(kStrokeStop, CParamValue::Real(StopForLoop(stroke.GetNumber(kStrokeStop), LoopEndOf(stroke),
+                                                               stroke.GetNumber(kStrokeEnd))));
 }
 
 int CProject::CreateStroke(int mediaId, double strength, int key, int strokeType, double begin, double end,

@@ -1,7 +1,9 @@
 // Relink of media files whose audio file has moved; those that stay missing are dropped. A
-// file chosen in place of one must read as audio, and the markers are kept inside it.
+// file chosen in place of one must read as audio, and the markers are kept inside it. One box
+// after the relink names every zone whose file changed.
 
 #include <algorithm>
+#include <vector>
 
 #include <wx/arrstr.h>
 #include <wx/filename.h>
@@ -21,14 +23,29 @@ const char* const kAudioWildcard = "Audio Files (*.wav;*.aiff;*.aif)|*.wav;*.aif
 // Names listed in the box before the first chooser; the rest are counted.
 constexpr size_t kListedMissing = 10;
 
+// The root keys of the zones with a stroke that plays the media file, in zone order.
+std::vector<int32_t> ZonesPlaying(const CProject& project, int32_t mediaId)
+{
+    std::vector<int32_t> keys;
+    for (auto zone = project.GetZoneBegin(); zone != project.GetZoneEnd(); ++zone) {
+        const bool plays = std::any_of((*zone)->StrokeBegin(), (*zone)->StrokeEnd(), [mediaId](const auto& stroke) {
+            return stroke->GetInt(kStrokeFileID) == mediaId;
+        });
+        if (plays)
+            keys.push_back((*zone)->GetParam(kZoneRootKey).AsInt());
+    }
+    return keys;
+}
+
 }  // namespace
 
 void CProjectManager::RelinkMissingMedia(const SProgressRange& range)
 {
     using Kivo::FileSystem::FileExists;
-    wxString lastFolder;
+    wxString lastFolder, lastChosen;
     bool explained = false;
-    wxArrayString fitted;  // "zone: file" for the zones whose markers moved
+    wxArrayString relinked;  // "zone: file" for every zone whose media changed
+    wxArrayString fitted;    // "zone: file" for the zones whose markers moved
     const int64_t total = m_project->GetMediaFileCount();
     int64_t done = 0;
     for (auto it = m_project->MediaFileBegin(); it != m_project->MediaFileEnd(); ++it, ++done) {
@@ -36,9 +53,10 @@ void CProjectManager::RelinkMissingMedia(const SProgressRange& range)
         if (!FileExists(media.GetFullName())) {
             const wxString beside = PathInFolder(lastFolder, media.GetFullName());
             int64_t frames = 0;
-            wxString path, reason;
+            wxString path, reason, note;
             if (!lastFolder.empty() && FileExists(beside) && GetAudioFileProbe().ProbeLength(beside, frames, reason)) {
                 path = beside;
+                note = " (found beside " + lastChosen + ")";
             } else {
                 if (!explained) {
                     explained = true;
@@ -49,17 +67,25 @@ void CProjectManager::RelinkMissingMedia(const SProgressRange& range)
                     break;  // no further question; the second pass drops what is missing
                 }
                 lastFolder = FolderOf(path);
+                lastChosen = wxFileName(path).GetFullName();
             }
             media.SetFullName(path);
+            const wxString file = wxFileName(path).GetFullName();
+            for (int32_t key : ZonesPlaying(*m_project, media.GetId()))
+                relinked.Add(NoteNameFromNumber(key) + ": " + file + note);
             for (int32_t key : m_project->FitStrokesToLength(media.GetId(), static_cast<double>(frames)))
-                fitted.Add(NoteNameFromNumber(key) + ": " + wxFileName(path).GetFullName());
+                fitted.Add(NoteNameFromNumber(key) + ": " + file);
         }
         range.Report(done, total);
     }
-    if (!fitted.empty()) {
-        Prompt().MessageBox("These zones play a file shorter than the one it replaces. Their markers past its end "
-                            "were moved inside it:\n\n" + wxJoin(fitted, '\n', '\0'),
-                            "Markers moved", wxOK | wxICON_INFORMATION);
+    if (!relinked.empty()) {
+        wxString text =
+            "These zones play the files chosen in place of their missing ones:\n\n" + wxJoin(relinked, '\n', '\0');
+        if (!fitted.empty()) {
+            text += "\n\nThese zones play a file shorter than the one it replaces. Their markers past its end were "
+                    "moved inside it:\n\n" + wxJoin(fitted, '\n', '\0');
+        }
+        Prompt().MessageBox(text, fitted.empty() ? "Audio files relinked" : "Markers moved", wxOK | wxICON_INFORMATION);
     }
     DropMissingMedia();
 }

@@ -2987,8 +2987,8 @@ fi
 # missing, the chooser is answered with a text file named like a recording, which is refused
 # in a box that gives the reason (program-relink-refused.png), and the chooser asks again; a
 # stereo recording of 0.3 s at 11025 Hz then takes the place of the 2.5 s note, and one box
-# names the zone whose markers were moved inside it (program-relink-moved.png). Ctrl+Q asks to
-# save the changed project; No.
+# names the zone that plays it and says its markers were moved inside it
+# (program-relink-moved.png). Ctrl+Q asks to save the changed project; No.
 section_relink_media() {
 if command -v sox >/dev/null && [ -x "$vask_tool" ]; then
   rel=$work/relink

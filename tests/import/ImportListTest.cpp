@@ -291,6 +291,9 @@ TEST(ImportList, FailuresCancelAndRunsWithoutASink)
         const auto rows = Strokes(project);
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows[0].Get(kStrokeStart), 4410.0);
-        EXPECT_EQ(rows[0].Get(kStrokeStop), 26460.0);
+        // The tail carries the loop (halfway through 4410..44100, a quarter of it long) past the
+        // selection's end: the stop lies at the loop's end.
+        EXPECT_EQ(rows[0].Get(kStrokeLoopStart), 24255.0);
+        EXPECT_EQ(rows[0].Get(kStrokeStop), 34177.5);
     }
 }

@@ -1,8 +1,14 @@
 // Relink of missing media on open, and the structure check with its repairs.
 
+#include <cmath>
+#include <limits>
+#include <map>
+
 #include <wx/filefn.h>
 
 #include "ManagerFakes.h"
+#include "project/ProjectFile.h"
+#include "project/StrokeLoop.h"
 #include "project/UndoManager.h"
 
 namespace ProjectTest {
@@ -30,9 +36,15 @@ TEST_F(RelinkTest, FilesMovedTogetherAreAskedForOnce)
     EXPECT_EQ(request.m_file, "a.wav");
     EXPECT_EQ(request.m_wildcard, "Audio Files (*.wav;*.aiff;*.aif)|*.wav;*.aiff;*.aif");
     EXPECT_EQ(request.m_style, kFdFileMustExist);
-    // Only the box that comes before the chooser: nothing was removed.
-    ASSERT_EQ(m_prompt.m_boxes.size(), 1u);
+    // The box before the chooser and one after it that names every zone whose file changed,
+    // those found beside the chosen file too; nothing was removed.
+    ASSERT_EQ(m_prompt.m_boxes.size(), 2u);
     EXPECT_EQ(m_prompt.m_boxes[0].m_title, "Missing audio files");
+    EXPECT_EQ(m_prompt.m_boxes[1].m_title, "Audio files relinked");
+    EXPECT_EQ(m_prompt.m_boxes[1].m_text,
+              "These zones play the files chosen in place of their missing ones:\n\nC4: a.wav\n"
+              "A#3: b.wav (found beside a.wav)\nG#3: c.wav (found beside a.wav)");
+    EXPECT_EQ(m_prompt.m_boxes[1].m_style, wxOK | wxICON_INFORMATION);
     std::vector<wxString> paths;
     for (auto it = Project().MediaFileBegin(); it != Project().MediaFileEnd(); ++it) {
         paths.push_back((*it)->GetFullName());
@@ -191,7 +203,9 @@ TEST_F(RelinkTest, UnreadableChoiceIsRefusedWithItsReasonAndAskedAgain)
             EXPECT_EQ(Project().GetMediaFileCount(), 0);
             EXPECT_EQ(MessageTexts().back(), "The 1 missing files was removed from project.");
         } else {
-            EXPECT_EQ(m_prompt.m_boxes.size(), 2u);
+            ASSERT_EQ(m_prompt.m_boxes.size(), 3u);
+            EXPECT_EQ(m_prompt.m_boxes[2].m_text,
+                      "These zones play the files chosen in place of their missing ones:\n\nC4: Found C4.wav");
             ASSERT_EQ(Project().GetMediaFileCount(), 1);
             EXPECT_EQ((*Project().MediaFileBegin())->GetFullName(), Path("elsewhere/Found C4.wav"));
         }
@@ -199,9 +213,9 @@ TEST_F(RelinkTest, UnreadableChoiceIsRefusedWithItsReasonAndAskedAgain)
 }
 
 // A 2.5 s note (44100 Hz) relinked to a 0.3 s recording at 11025 Hz: what lay past the new
-// end comes inside it as a new stroke over the file would have it, and one box names the
-// zone. A zone whose markers fit its file (found beside the chosen one) is left as it was
-// and not named.
+// end comes inside it as an import of the file would have it, and one box names both zones
+// and the one whose markers moved. A zone whose markers fit its file (found beside the
+// chosen one) keeps its markers.
 TEST_F(RelinkTest, MarkersPastTheEndOfAShorterFileMoveInside)
 {
     WriteWav(Path("Grand C4.wav"), 44100, 110250);
@@ -237,11 +251,11 @@ TEST_F(RelinkTest, MarkersPastTheEndOfAShorterFileMoveInside)
 
     const CStroke& note = **Project().GetZoneByRootKey(60)->StrokeBegin();
     EXPECT_EQ(Project().GetMediaFile(note.GetInt(kStrokeFileID))->GetSampleRate(), 11025);
-    // The loop is the last quarter of start..stop, its cross-fade 15 % of it, and the second
-    // start a quarter of the way from the start to the loop.
+    // The loop starts halfway through start..end and lasts a quarter of it, its cross-fade 15 %
+    // of it; the second start a quarter of the way from the start to the loop.
     const std::pair<int, double> want[] = {
-        {kStrokeBegin, 0},           {kStrokeStart, 1},      {kStrokeStartSecondary, 620.875},
-        {kStrokeLoopStart, 2480.5},  {kStrokeLoopLengthLong, 826.5}, {kStrokeLoopXFadeLengthLong, 123.975},
+        {kStrokeBegin, 0},           {kStrokeStart, 1},      {kStrokeStartSecondary, 414.25},
+        {kStrokeLoopStart, 1654},    {kStrokeLoopLengthLong, 826.5}, {kStrokeLoopXFadeLengthLong, 123.975},
         {kStrokeStop, 3307},         {kStrokeEnd, 3307}};
     for (const auto& [id, value] : want)
         EXPECT_DOUBLE_EQ(note.GetNumber(id), value) << CStroke::GetParamName(id);
@@ -253,6 +267,8 @@ TEST_F(RelinkTest, MarkersPastTheEndOfAShorterFileMoveInside)
     ASSERT_EQ(m_prompt.m_boxes.size(), 2u);
     EXPECT_EQ(m_prompt.m_boxes[1].m_title, "Markers moved");
     EXPECT_EQ(m_prompt.m_boxes[1].m_text,
+              "These zones play the files chosen in place of their missing ones:\n\nC4: Short C4.wav\n"
+              "D4: Grand D4.wav (found beside Short C4.wav)\n\n"
               "These zones play a file shorter than the one it replaces. Their markers past its end were moved "
               "inside it:\n\nC4: Short C4.wav");
     EXPECT_EQ(m_prompt.m_boxes[1].m_style, wxOK | wxICON_INFORMATION);
@@ -338,6 +354,7 @@ TEST_F(CheckTest, TestsRepairsAndWarning)
         {"loop beyond stop and end", 0, 100, 1000, 2000, 5000, 3000, 4000, true, 1000, 3000,
          "Found Bad Sample Pointers in Project [loopBegin + len > end - root key 60  [tot:2]]"},
         {"loop beyond stop", 0, 100, 1000, 2000, 1500, 3000, 4000, true, 1000, 3500, nullptr},
+        {"loop beyond stop, to the end", 0, 100, 1000, 2000, 2000, 3000, 4000, true, 1000, 4000, nullptr},
         {"start2 after loop start", 0, 100, 2500, 2000, 500, 3000, 4000, true, 1050, 3000, nullptr},
         {"stop after end, loop off", 0, 100, 1000, 2000, 500, 5000, 4000, false, 1000, 5000,
          "Found Bad Sample Pointers in Project [stop > end - root key 60  [tot:1]]"},
@@ -394,6 +411,76 @@ TEST_F(CheckTest, RepairIsOneChangeNotification)
     ASSERT_EQ(m_view.m_infos.size(), 1u);
     EXPECT_EQ(m_view.m_infos[0].GetItems(),
               (std::vector<CSyncItem>{CSyncItem::Stroke(stroke.GetId(), kStrokeStartSecondary)}));
+}
+
+// Strokes made as the importers make them (the loop NewStopAndLoop places, the stop where the
+// sound ends) are what the open's check accepts: opened, no marker moves and no box comes;
+// saved again, the file is the same byte for byte.
+class ImportedMarkersTest : public CManagerFixture {};
+
+TEST_F(ImportedMarkersTest, OpenAndSaveChangeNothing)
+{
+    const double whole = std::numeric_limits<double>::infinity();
+    struct SSpan {
+        const char* name;
+        int rate;
+        double start, stop, end;  // stop: where the sound ends
+        double percent, maxOffset;
+        double wantStop;
+    };
+    const SSpan spans[] = {
+        {"loop ends a quarter frame in, past the sound", 44100, 1, 52896, 74994, 25, whole, 56245.75},
+        {"sound ends 42 frames before the loop", 44100, 0, 66120, 88216, 25, whole, 66162},
+        {"a quarter frame before the loop end", 44100, 0, 66161.75, 88216, 25, whole, 66162},
+        {"at the loop end", 44100, 0, 66162, 88216, 25, whole, 66162},
+        {"past the loop end", 44100, 0, 70000, 88216, 25, whole, 70000},
+        {"loop reaches the end", 44100, 1000, 20000, 41000, 60, whole, 41000},
+        {"a third of the span, on the file's grid", 48000, 0, 5000, 10007, 33, whole, 8305.796875},
+        {"loop a second after the start", 44100, 100, 50000, 300000, 25, 44100, 119175},
+        {"short recording", 11025, 1, 3307, 3307, 25, whole, 3307},
+        // The second start's gap carries the loop later: the stop follows it.
+        {"tiny sample", 8000, 0, 100, 150, 25, whole, 129.5},
+    };
+    CProject made;
+    std::map<int, const SSpan*> byKey;
+    int key = 40;
+    for (const SSpan& c : spans) {
+        const wxString wav = Path(std::string(c.name) + ".wav");
+        WriteWav(wav, c.rate, static_cast<int>(std::ceil(c.end)));
+        const int media = made.AddMediaFile(CMediaFile(wav, c.rate));
+        const SStopAndLoop loop = NewStopAndLoop(c.start, c.stop, c.end, c.percent, c.maxOffset);
+        ASSERT_GE(made.CreateStroke(media, 1.0, key, 0, 0, c.end, c.start, c.stop, true, loop.loopStart,
+                                    loop.loopLength, true, ESearch::kUp, true),
+                  0)
+            << c.name;
+        byKey[key++] = &c;
+    }
+    const wxString file = Path("Imported.vsmpproj");
+    WriteProject(file, made);
+    const std::string written = VaskTest::ReadText(file.ToStdString());
+    // The values as the file holds them (six decimals), before any repair.
+    CProject read;
+    wxSetWorkingDirectory(Path(""));
+    ASSERT_EQ(ReadProjectFile(file, read), 0);
+
+    ASSERT_EQ(m_manager->OpenProject(file), 0);
+    EXPECT_TRUE(m_prompt.m_boxes.empty()) << m_prompt.m_boxes[0].m_text;
+    EXPECT_FALSE(Project().IsModified());
+    const int markers[] = {kStrokeBegin,          kStrokeStart,          kStrokeStartSecondary,
+                           kStrokeLoopStart,      kStrokeLoopLengthLong, kStrokeLoopXFadeLengthLong,
+                           kStrokeStop,           kStrokeEnd};
+    for (const auto& [root, c] : byKey) {
+        SCOPED_TRACE(c->name);
+        const CStroke& before = **read.GetZoneByRootKey(root)->StrokeBegin();
+        const CStroke& after = **Project().GetZoneByRootKey(root)->StrokeBegin();
+        for (int id : markers)
+            EXPECT_EQ(after.GetNumber(id), before.GetNumber(id)) << CStroke::GetParamName(id);
+        EXPECT_EQ(after.GetNumber(kStrokeStop), c->wantStop);
+        EXPECT_GE(after.GetNumber(kStrokeStop), LoopEndOf(after));
+        EXPECT_LE(after.GetNumber(kStrokeStop), after.GetNumber(kStrokeEnd));
+    }
+    ASSERT_EQ(m_manager->SaveToPath(file, false, CProjectManager::kModeSave), CProjectManager::kDone);
+    EXPECT_EQ(VaskTest::ReadText(file.ToStdString()), written);
 }
 
 }  // namespace

@@ -80,6 +80,19 @@ def main():
         check_saved(p1, want[0], want[0])
         check_saved(p1, want[-1], want[-1])
 
+        # The notes' sounds end before their loops (the tail carries the loop): no stop is
+        # left before its loop's end, which the open would move and the first save write.
+        p4 = os.path.join(work, 'multi.vsmpproj')
+        code, out, err = run('import', p4, '--mode', 'multi', '--root-from-name', '--folder', named)
+        expect('multi import', (code, out.splitlines()[0] if out else ''), (0, 'result 0 Success'))
+        moved = 0
+        for m in re.finditer(r'^key (\d+) .* stop ([\d.]+) end [\d.]+ loop ([\d.]+) ([\d.]+) ', out, re.M):
+            stop, loop_end = float(m.group(2)), float(m.group(3)) + float(m.group(4))
+            if stop < loop_end - 0.001:
+                failures.append('multi key %s: stop %.3f before the loop end %.3f' % (m.group(1), stop, loop_end))
+            moved += abs(stop - loop_end) <= 0.001
+        expect('multi strokes whose stop is their loop end', moved > 0, True)
+
         p2 = os.path.join(work, 'takes.vsmpproj')
         code, out, err = run('import', p2, '--mode', 'auto', '--detect-pitch', '--folder', takes)
         expect('takes import', code, 0)

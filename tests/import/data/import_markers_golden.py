@@ -8,7 +8,8 @@ start and strength. Prints one line per stroke: case, key, begin, start, stop, e
 start, loop length, cross-fade, second start, strength. The stroke keeps its markers in
 order when it is made (start within begin..loop start, second start at least 92 frames after
 the start and at most the loop start, loop start and stop within second start..end, the loop
-inside the end), so a loop start that the tail carries past the stop moves the stop."""
+inside the end), so a loop start that the tail carries past the stop moves the stop; once they
+are in order, a stop before the end of the loop moves to it."""
 import math
 
 RATE, BITS = 44100, 16
@@ -83,8 +84,10 @@ def clamp(v, lo, hi):
 
 def stroke(case, key, bursts, begin, start, stop, end, cap):
     span = end - start
-    length = span * 25 / 100
-    loop_start = start + (min(span * 0.5, RATE) if cap else span * 0.5)
+    # The loop's ends on a grid of 1/64 frame, the start rounded up and the end down, the end
+    # at most the sample's end.
+    loop_start = math.ceil((start + (min(span * 0.5, RATE) if cap else span * 0.5)) * 64) / 64
+    length = max(loop_start, math.floor(min(loop_start + span * 25 / 100, end) * 64) / 64) - loop_start
     peak = max(abs(sample(bursts, f)) for f in range(int(begin), int(end))) / FS
     strength = int(math.log10(peak) * 20000) if peak > 0 else -2147483648
     second = min(start + 0.25 * (loop_start - start), loop_start)
@@ -93,6 +96,9 @@ def stroke(case, key, bursts, begin, start, stop, end, cap):
     loop_start = clamp(loop_start, second, end)
     stop = clamp(stop, second, end)
     length = min(length, end - loop_start)
+    # A stop before the end of a loop inside the sample moves to the loop's end.
+    if stop < loop_start + length <= end:
+        stop = loop_start + length
     return "%s %d %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %d" % (
         case, key, begin, start, stop, end, loop_start, length, length * 0.15, second, strength)
 

@@ -181,6 +181,22 @@ TEST_F(MissingMedia, CancelThenSaveKeepsTheFileUnlessTheUserConfirms)
     EXPECT_EQ(std::vector<std::string>{}, Titles());
 }
 
+// The file chosen for Grand C4.wav is taken, and the two found beside it without a question;
+// the one box after the relink names all three zones and which were found beside the choice.
+TEST_F(MissingMedia, BoxAfterTheRelinkNamesEveryZoneWhoseFileChanged)
+{
+    m_prompt.AnswerFile(wxString::FromUTF8((m_dir / "Grand" / "Media moved" / "Grand C4.wav").string()));
+    ASSERT_TRUE(m_frame->OpenProjectFile(wxString::FromUTF8(m_file)));
+    Settle();
+    EXPECT_EQ(1u, m_prompt.m_fileRequests.size());
+    ASSERT_EQ((std::vector<std::string>{"Missing audio files", "Audio files relinked"}), Titles());
+    EXPECT_EQ("These zones play the files chosen in place of their missing ones:\n\nC4: Grand C4.wav\n"
+              "E4: Grand E4.wav (found beside Grand C4.wav)\nG#4: Grand G#4.wav (found beside Grand C4.wav)",
+              m_prompt.m_boxes[1].m_text);
+    EXPECT_EQ(wxOK | wxICON_INFORMATION, m_prompt.m_boxes[1].m_style);
+    EXPECT_EQ(3, Zones());
+}
+
 // A text file named like a recording is refused with the import's reason and the chooser
 // asks again; a 0.3 s stereo recording at 11025 Hz then takes the place of a 2.5 s note at
 // 44100 Hz (end 110250, loop at 55195): its markers come inside the file, and the note plays
