@@ -7,6 +7,7 @@
 
 #include "kivo/app/Services.h"
 #include "kivo/filesystem/File.h"
+#include "kivo/filesystem/InputFile.h"
 #include "project/AudioCaches.h"
 #include "project/CurrentProject.h"
 #include "project/FilePaths.h"
@@ -97,6 +98,8 @@ void CProjectManager::InstallProject(std::unique_ptr<CProject> project, bool tel
     m_beforeRemoval.reset();
     m_zonesLostAtOpen = 0;
     m_zonesRead = 0;
+    m_stampPath.clear();
+    m_stamp = SFileStamp();
     Register(*m_project);
 }
 
@@ -152,10 +155,16 @@ int CProjectManager::OpenProjectDialog(const wxString& hintPath)
 
 // Probes the version and reads the file into a new project; the current project is not
 // touched. The working folder follows the file only when the read succeeds.
-int CProjectManager::ProbeAndRead(const wxString& path, std::unique_ptr<CProject>& read)
+int CProjectManager::ProbeAndRead(const wxString& path, std::unique_ptr<CProject>& read, wxString& refusal)
 {
-    if (!Kivo::FileSystem::CFile(path).Exists()) {
+    const Kivo::FileSystem::SInputFile check = Kivo::FileSystem::CheckInputFile(path, kMaxProjectFileBytes);
+    if (check.result == Kivo::FileSystem::EInputFile::kMissing) {
         return kFileNotFound;
+    }
+    // A file the system will not show (a folder the user may not read) is no missing file.
+    if (check.result == Kivo::FileSystem::EInputFile::kRefused) {
+        refusal = Kivo::FileSystem::DescribeInputFile(check, kMaxProjectFileBytes);
+        return kFileOpenError;
     }
     CFileReader reader(path);
     // A file that cannot be read counts as one without a project header.
@@ -189,12 +198,16 @@ int CProjectManager::OpenProject(const wxString& given)
     CBusyCursor cursor(Shell());
     m_progress->SetProgress(0);
     std::unique_ptr<CProject> read;
-    m_lastResult = ProbeAndRead(path, read);
+    wxString refusal;
+    m_lastResult = ProbeAndRead(path, read, refusal);
+    // Taken right after the read: what a later save checks the file against.
+    const SFileStamp readStamp = m_lastResult == kFileOk ? StampFile(path) : SFileStamp();
     m_progress->SetProgress(5);
     if (m_lastResult != kFileOk) {
         // The current project, its edits and its views stay as they were.
         cursor.Release();
-        wxString reason = GetFileResultText(m_lastResult);
+        // The system's reason, when it gave one, says more than the result's own text.
+        wxString reason = refusal.empty() ? GetFileResultText(m_lastResult) : refusal;
         wxString advice = GetFileResultAdvice(m_lastResult);
         // A file of no bytes holds no version to be unsupported: it was never written whole.
         if (wxFileName::FileExists(path) && wxFileName::GetSize(path) == 0) {
@@ -208,6 +221,8 @@ int CProjectManager::OpenProject(const wxString& given)
     GetAudioCaches().ClearAudioCaches();
     GetAudioCaches().ClearPitchCache();
     InstallProject(std::move(read), true);
+    m_stampPath = path;
+    m_stamp = readStamp;
     m_hasFile = false;
     m_hasUserFile = false;
     {

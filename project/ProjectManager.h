@@ -10,6 +10,7 @@
 #include <wx/string.h>
 
 #include "project/FileResult.h"
+#include "project/FileStamp.h"
 #include "project/ManagerServices.h"
 #include "project/SyncHandler.h"
 #include "project/UniqueNames.h"
@@ -95,6 +96,9 @@ public:
     int SaveIfChanged(const wxString& hintFolder);
     int SaveForEncode();
     int SaveToPath(const wxString& path, bool keepExisting, int mode);
+    // The project's own file (the one it was opened from or last saved to) is no longer what
+    // this program read or wrote there: another program changed it. A removed file is not.
+    bool IsChangedOnDisk() const;
     int CollectMedia(const wxString& projectFolder, bool copyAll);
 
     // IView
@@ -118,7 +122,8 @@ private:
     void InstallProject(std::unique_ptr<CProject> project, bool tellClose);
     void Register(CProject& project);
     void AnnounceOpen();
-    int ProbeAndRead(const wxString& path, std::unique_ptr<CProject>& read);
+    // refusal gets the system's reason when it would not show the file.
+    int ProbeAndRead(const wxString& path, std::unique_ptr<CProject>& read, wxString& refusal);
     void PrepareOpened();
     void WarmUpCaches();
     void ApplyHighKeyRule();
@@ -133,6 +138,11 @@ private:
     int WriteFile(const wxString& path, bool keepExisting, wxString& error);
     void ShowSaveFailure(const wxString& path, const wxString& error);
     bool ConfirmOverwriteProject(const wxString& path);
+    // Asked before a file another program changed since it was read or written here is replaced.
+    bool ConfirmOverwriteChanged(const wxString& path);
+    // path was read or written just now: what it holds is this program's.
+    void RememberOnDisk(const wxString& path);
+    bool ChangedOnDisk(const wxString& path) const;
     // Asked before a project that lost zones at opening replaces a file on disk.
     bool ConfirmReplaceAfterLoss(const wxString& path);
     void ExplainMissingMedia();
@@ -153,6 +163,9 @@ private:
     int32_t m_lastResult = kFileOk;
     bool m_openNotified = false;
     wxString m_title;
+    // The file last read or written, and what it held then.
+    wxString m_stampPath;
+    SFileStamp m_stamp;
     // The project as read, before the open removed media it could not find; handed to
     // undo once the open has been announced.
     std::unique_ptr<CProject> m_beforeRemoval;

@@ -32,6 +32,37 @@ bool CProjectManager::ConfirmOverwriteProject(const wxString& path)
                                "Overwrite project", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) == wxYES;
 }
 
+bool CProjectManager::ConfirmOverwriteChanged(const wxString& path)
+{
+    // No is the default: a reflex Return keeps the other program's work.
+    return Prompt().MessageBox(wxString::Format("The project %s was changed by another program after it was "
+                                                "opened or saved here.\n\nDo you want to overwrite it and lose "
+                                                "those changes?",
+                                                path),
+                               "Project changed on disk", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) == wxYES;
+}
+
+void CProjectManager::RememberOnDisk(const wxString& path)
+{
+    m_stampPath = path;
+    m_stamp = StampFile(path);
+}
+
+bool CProjectManager::ChangedOnDisk(const wxString& path) const
+{
+    if (m_stampPath.empty() || path != m_stampPath) {
+        return false;
+    }
+    // A removed file holds nothing to lose.
+    const SFileStamp now = StampFile(path);
+    return now.m_exists && !now.SameAs(m_stamp);
+}
+
+bool CProjectManager::IsChangedOnDisk() const
+{
+    return m_hasFile && ChangedOnDisk(m_project->GetName());
+}
+
 bool CProjectManager::ConfirmReplaceAfterLoss(const wxString& path)
 {
     const int32_t lost = m_zonesRead - static_cast<int32_t>(m_project->GetZoneCount());
@@ -163,6 +194,10 @@ int CProjectManager::SaveToPath(const wxString& givenPath, bool keepExisting, in
     const wxString path = file.GetFullPath();
     const wxString folder = file.GetPath(wxPATH_GET_VOLUME);
     const bool inTemp = Shell().IsInTempFolder(folder);
+    // Asked before anything is written, the media copies included; No offers another file.
+    if (ChangedOnDisk(path) && !ConfirmOverwriteChanged(path)) {
+        return SaveProjectAs(Settings().GetProjectFileDir(), mode);
+    }
     // A project that lost zones at opening never silently replaces a file on disk.
     const bool lostZones = m_zonesLostAtOpen > 0 && m_project->GetZoneCount() < m_zonesRead;
     if (lostZones && Kivo::FileSystem::FileExists(path) && !ConfirmReplaceAfterLoss(path)) {
@@ -177,6 +212,7 @@ int CProjectManager::SaveToPath(const wxString& givenPath, bool keepExisting, in
         ShowSaveFailure(path, error);
         return kFailed;
     }
+    RememberOnDisk(path);
     UpdateTitle();
     m_hasFile = true;
     if (!inTemp) {

@@ -13,6 +13,12 @@ CIOFileStream::CIOFileStream(const wxString& path, const wxString& mode)
     : wxFFileInputStream(m_ioFile), wxFFileOutputStream(m_ioFile)
 {
     wxLogNull quiet;
+    // A file opened to be written may be refused by the file layer's fault seam.
+    const bool writes = mode.find_first_of("wa+") != wxString::npos;
+    if (writes && Kivo::FileSystem::WriteFaultDue(Kivo::FileSystem::EWriteFault::kOpen)) {
+        m_systemError = errno;
+        return;
+    }
     errno = 0;
     if (!m_ioFile.Open(path, mode))
         m_systemError = errno != 0 ? errno : EIO;
@@ -70,7 +76,7 @@ size_t CIOFileStream::OnSysWrite(const void* buffer, size_t size)
 {
     using Kivo::FileSystem::EWriteFault;
     if (Kivo::FileSystem::WriteFaultDue(EWriteFault::kWrite)) {
-        KeepError(ENOSPC);
+        KeepError(errno);
         wxFFileOutputStream::m_lasterror = wxSTREAM_WRITE_ERROR;
         return 0;
     }
@@ -96,11 +102,12 @@ bool CIOFileStream::Close()
     FILE* file = m_ioFile.fp();
     m_ioFile.Detach();
     const bool fault = Kivo::FileSystem::WriteFaultDue(Kivo::FileSystem::EWriteFault::kClose);
+    const int planned = errno;
     errno = 0;
     // A file that missed a write is no complete file, however the close went.
     if (std::fclose(file) == 0 && !fault)
         return m_systemError == 0;
-    KeepError(fault ? ENOSPC : errno);
+    KeepError(fault ? planned : errno);
     return false;
 }
 

@@ -17,7 +17,7 @@ struct SOptions {
 
 // Folders the walk must fail to open, with the error number it reports (errno), as a
 // service; tests install one where a permission cannot make the open fail (root ignores
-// folder modes).
+// folder modes). The files directly in such a folder are refused too (CheckInputFile).
 class IOpenFaults {
 public:
     virtual ~IOpenFaults() = default;

@@ -5,16 +5,48 @@
 #include <cstring>
 #include <new>
 
+#include <string>
+
 #include <sys/stat.h>
 
+#include <wx/filename.h>
+
+#include "kivo/app/Services.h"
+#include "kivo/filesystem/FolderWalk.h"
+#include "kivo/filesystem/SafeWrite.h"
+
 namespace Kivo::FileSystem {
+
+namespace {
+
+// The error the open-fault seam gives for the path's folder, else 0.
+int RefusedFolderError(const wxString& path)
+{
+    const Walk::IOpenFaults* faults = Kivo::TService<Walk::IOpenFaults>::Get();
+    if (!faults)
+        return 0;
+    return faults->FolderOpenError(std::string(wxFileName(path).GetPath().fn_str()));
+}
+
+}  // namespace
 
 SInputFile CheckInputFile(const wxString& path, uint64_t maxBytes)
 {
     SInputFile check;
-    struct stat st {};
-    if (path.empty() || ::stat(path.fn_str(), &st) != 0)
+    if (path.empty())
         return check;
+    struct stat st {};
+    int error = RefusedFolderError(path);
+    if (error == 0 && ::stat(path.fn_str(), &st) != 0)
+        error = errno;
+    if (error != 0) {
+        // A missing path, or one through a file, is no file; any other failure is a refusal.
+        if (error != ENOENT && error != ENOTDIR) {
+            check.result = EInputFile::kRefused;
+            check.error = error;
+        }
+        return check;
+    }
     if (!S_ISREG(st.st_mode)) {
         check.result = EInputFile::kNotRegular;
         return check;
@@ -29,6 +61,7 @@ wxString DescribeInputFile(const SInputFile& check, uint64_t maxBytes)
     switch (check.result) {
     case EInputFile::kOk: return wxString();
     case EInputFile::kMissing: return wxS("No such file");
+    case EInputFile::kRefused: return SystemErrorText(check.error);
     case EInputFile::kNotRegular: return wxS("Not a regular file");
     case EInputFile::kTooLarge:
         return wxString::Format("File too large: %llu bytes (at most %llu)",

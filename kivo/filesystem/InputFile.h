@@ -22,18 +22,21 @@ enum class EInputFile {
     kMissing,     // no such path
     kNotRegular,  // a folder, pipe, device or socket
     kTooLarge,    // larger than the caller's bound
+    kRefused,     // the system refused to look at the path (a folder the user may not read)
 };
 
 struct SInputFile {
     EInputFile result = EInputFile::kMissing;
     uint64_t size = 0;  // bytes, when the path is a regular file
+    int error = 0;      // errno, when refused
 };
 
-// Looks at the path without opening it. maxBytes bounds the size.
+// Looks at the path without opening it. maxBytes bounds the size. A folder refused by the
+// open-fault seam (FolderWalk.h) refuses its files too.
 SInputFile CheckInputFile(const wxString& path, uint64_t maxBytes);
 
-// "No such file", "Not a regular file" or "File too large: N bytes (at most M)";
-// empty for kOk.
+// "No such file", "Not a regular file", "File too large: N bytes (at most M)" or the
+// system's reason ("Permission denied"); empty for kOk.
 wxString DescribeInputFile(const SInputFile& check, uint64_t maxBytes);
 
 // The whole file, after CheckInputFile. False with a text in error on any failure,

@@ -24,6 +24,7 @@ struct SFaultPlan {
     bool configured = false;
     EWriteFault what = EWriteFault::kWrite;
     int remaining = 0;  // calls until the failing one; 0 when off
+    int error = ENOSPC;
 };
 
 SFaultPlan& Plan()
@@ -51,17 +52,19 @@ void ConfigureFromEnvironment(SFaultPlan& plan)
         return;
     plan.what = kind == "write" ? EWriteFault::kWrite : EWriteFault::kClose;
     plan.remaining = nth;
+    plan.error = ENOSPC;
 }
 
 }  // namespace
 
-void FailWriteAt(EWriteFault what, int nth)
+void FailWriteAt(EWriteFault what, int nth, int error)
 {
     SFaultPlan& plan = Plan();
     std::lock_guard<std::mutex> lock(plan.mutex);
     plan.configured = true;
     plan.what = what;
     plan.remaining = nth > 0 ? nth : 0;
+    plan.error = error != 0 ? error : ENOSPC;
 }
 
 bool WriteFaultDue(EWriteFault what)
@@ -73,7 +76,7 @@ bool WriteFaultDue(EWriteFault what)
         return false;
     if (--plan.remaining != 0)
         return false;
-    errno = ENOSPC;
+    errno = plan.error;
     return true;
 }
 
@@ -88,6 +91,8 @@ bool COutputFile::Open(const wxString& path)
     m_error = 0;
     m_position = 0;
     m_buffer.clear();
+    if (WriteFaultDue(EWriteFault::kOpen))
+        return Fail(errno);
     m_fd = ::open(std::string(path.fn_str()).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     return m_fd >= 0 || Fail(errno);
 }
@@ -124,7 +129,7 @@ bool COutputFile::Write(const void* data, size_t size)
     if (m_error != 0)
         return false;
     if (WriteFaultDue(EWriteFault::kWrite))
-        return Fail(ENOSPC);
+        return Fail(errno);
     if (m_buffer.size() + size > kBufferBytes && !Flush())
         return false;
     const char* bytes = static_cast<const char*>(data);
@@ -168,7 +173,7 @@ bool COutputFile::Close()
         return Fail(EBADF);
     bool ok = m_error == 0 && Flush();
     if (ok && WriteFaultDue(EWriteFault::kClose))
-        ok = Fail(ENOSPC);
+        ok = Fail(errno);
     // The descriptor is gone after close whatever it answers; it is never closed twice.
     const int fd = m_fd;
     m_fd = -1;

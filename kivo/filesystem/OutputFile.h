@@ -3,6 +3,7 @@
 // exactly once, whatever the close answers, and that names the system's reason for a
 // failure. A test can make the nth write or close fail as on a full disk.
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -13,14 +14,16 @@
 
 namespace Kivo::FileSystem {
 
-enum class EWriteFault { kWrite, kClose };
+// kOpen: the open (or creation) of a file to be written, as in a read-only folder.
+enum class EWriteFault { kWrite, kClose, kOpen };
 
-// Full-disk seam: from now on the nth write (or close) of a file being written fails with
-// ENOSPC; 0 turns it off. Without a call, VASK_WRITE_FAULT ("write:N" or "close:N") sets
-// it at the first write of the process, so a run of a tool can be made to fail.
-void FailWriteAt(EWriteFault what, int nth);
-// Asked by every writer of the file layer before a write or a close: true, with errno set
-// to ENOSPC, when this one must fail. Thread-safe.
+// Full-disk seam: from now on the nth write (or close, or open for writing) of a file being
+// written fails with error (ENOSPC unless told); 0 turns it off. Without a call,
+// VASK_WRITE_FAULT ("write:N" or "close:N") sets it at the first write of the process, so a
+// run of a tool can be made to fail.
+void FailWriteAt(EWriteFault what, int nth, int error = ENOSPC);
+// Asked by every writer of the file layer before an open, a write or a close: true, with
+// errno set to the planned error, when this one must fail. Thread-safe.
 bool WriteFaultDue(EWriteFault what);
 
 class COutputFile {

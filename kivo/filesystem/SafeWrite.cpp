@@ -117,6 +117,10 @@ CSafeWrite::CSafeWrite(const wxString& target) : m_target(target)
     }
     const wxString folder = SafeFolderOf(m_target);
     RemoveStaleTempFiles(folder, name.GetFullName());
+    if (WriteFaultDue(EWriteFault::kOpen)) {
+        Fail("cannot create a file in ", folder, errno);
+        return;
+    }
     std::string pattern = SafeNative(folder + wxFILE_SEP_PATH + TempPrefix(name.GetFullName())) + "XXXXXX";
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) {
@@ -205,7 +209,7 @@ bool CSafeWrite::Commit()
     }
     // A writer that closed its own handle on the file: the full-disk seam may fail that close.
     if (!m_output && WriteFaultDue(EWriteFault::kClose)) {
-        Fail("cannot write ", m_target, ENOSPC);
+        Fail("cannot write ", m_target, errno);
         Discard();
         return false;
     }

@@ -104,7 +104,7 @@ int64_t CFile::ReadAt(int64_t absOffset, void* buffer, int64_t count)
 int64_t CFile::Store(const void* buffer, int64_t count, int64_t absOffset)
 {
     if (FileSystem::WriteFaultDue(FileSystem::EWriteFault::kWrite)) {
-        FailWrite(ENOSPC);
+        FailWrite(errno);
         return 0;
     }
     // A short write is continued: the system names its reason ("No space left on device")

@@ -3043,6 +3043,53 @@ Short C4.wav|Markers moved|program-relink-moved.png"
 fi
 }
 
+# Another copy of the program saved the project after this one opened it: Ctrl+S shows the
+# "Project changed on disk" question before anything is written (program-save-changed-on-disk.png),
+# Return takes its default No, the Save As chooser that follows is cancelled with Escape, and
+# the file on disk is still the other copy's. (Ctrl+S writes an unedited project too.)
+section_save_changed_on_disk() {
+if [ -n "$tool" ] && command -v sox >/dev/null; then
+  cd_dir=$work/changed-on-disk
+  mkdir -p "$cd_dir"
+  two_zone_project "$cd_dir"
+  # Named after its instrument, the project saves to its own file.
+  mv "$cd_dir/two.vsmpproj" "$cd_dir/Instrument.vsmpproj"
+  rm -f "$shots/program-save-changed-on-disk.png"
+  start_with "$cd_dir/Instrument.vsmpproj"
+  id=$(find_window "$pid" "^Instrument - Vask Sample Editor\$" 60)
+  if [ -n "$id" ]; then
+    # The other copy's save: a third zone.
+    "$tool" import "$cd_dir/Instrument.vsmpproj" --mode single --start-key 72 "$cd_dir/G4.wav" >/dev/null ||
+      fail "changed on disk: vask-tool import"
+    cp "$cd_dir/Instrument.vsmpproj" "$cd_dir/others.vsmpproj"
+    xdotool windowfocus --sync "$id" 2>/dev/null; xdotool key ctrl+s
+    box=$(box_of "Project changed on disk" "$pid" 30)
+    if [ -n "$box" ]; then
+      drawn_picture "$box" "$shots/program-save-changed-on-disk.png" || fail "changed on disk: no screenshot of the box"
+      timeout 10 xdotool windowfocus --sync "$box" 2>/dev/null; xdotool key Return
+      chooser=$(box_of "Save As.." "$pid" 30)
+      if [ -n "$chooser" ]; then
+        timeout 10 xdotool windowfocus --sync "$chooser" 2>/dev/null; xdotool key Escape
+      else
+        fail "changed on disk: No offered no Save As chooser"
+      fi
+    else
+      fail "changed on disk: Ctrl+S showed no \"Project changed on disk\" question"
+    fi
+    cmp -s "$cd_dir/Instrument.vsmpproj" "$cd_dir/others.vsmpproj" || fail "changed on disk: the other copy's file was replaced"
+    quit_without_saving "$id" "$pid"
+  else
+    fail "changed on disk: no window titled after the project"
+    kill "$pid" 2>/dev/null
+  fi
+  finish "$pid"
+  check_exit $? "changed on disk"
+  cmp -s "$cd_dir/Instrument.vsmpproj" "$cd_dir/others.vsmpproj" || fail "changed on disk: the file changed at quit"
+  [ -s "$shots/program-save-changed-on-disk.png" ] || fail "program-save-changed-on-disk.png missing"
+  [ "$failed" -eq 0 ] || { cat "$work/program.log" >&2; exit 1; }
+fi
+}
+
 # The sections in the order of a whole run, each after the group it runs in when the script
 # is given a group. A group runs on an X server and in a HOME of its own, so a section that
 # uses what an earlier one left (the configuration file, a store or project it made) stays
@@ -3055,7 +3102,7 @@ sections=(
   harness:instrument_page harness:simple_edit harness:simple_selection program:sound_library
   features:bundles features:bank_download program:relinking_bundle librarian:full_disk
   program:relink_media
-  editor:simple_keys
+  editor:simple_keys program:save_changed_on_disk
 )
 # A group runs in a HOME of its own. Before each section it puts in the configuration file
 # what the sections before that one leave there in a whole run, where it shapes the windows
@@ -3075,6 +3122,7 @@ declare -A window_before=(
   [full_disk]="40 30 1400 1000"
   [relink_media]="40 30 1400 1000"
   [simple_keys]="40 30 1400 1000"
+  [save_changed_on_disk]="40 30 1400 1000"
 )
 # Sets keys of group $1 of the configuration file: set_conf_values GROUP KEY=VALUE...
 set_conf_values() {

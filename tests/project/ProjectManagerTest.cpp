@@ -1,9 +1,16 @@
 // The project manager: open with its version gate, failed opens, title, naming after the
 // first audio file, new project, replace and the path queries.
 
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <utility>
+
 #include <wx/filefn.h>
 
 #include "ManagerFakes.h"
+#include "kivo/app/Services.h"
+#include "kivo/filesystem/FolderWalk.h"
 #include "project/FileResult.h"
 #include "project/SyncScope.h"
 
@@ -88,6 +95,33 @@ TEST_F(ProjectManagerTest, OpenOfEachFixtureVersion)
     ASSERT_EQ(m_prompt.m_boxes.size(), 1u);
     EXPECT_EQ(m_prompt.m_boxes[0].m_text, OpenFailedText(Path("gone.vsmpproj"), kFileNotFound));
     EXPECT_EQ(m_prompt.m_boxes[0].m_text.BeforeFirst(':'), "Unable to open project file " + Path("gone.vsmpproj"));
+}
+
+// A folder the system will not let the user look into (the file layer's seam stands in for
+// its permissions, which root would ignore): the box gives the system's reason, not a missing file.
+class CLockedFolder : public Kivo::FileSystem::Walk::IOpenFaults {
+public:
+    explicit CLockedFolder(std::string folder) : m_folder(std::move(folder)) {}
+    int FolderOpenError(const std::string& folder) const override { return folder == m_folder ? EACCES : 0; }
+
+private:
+    std::string m_folder;
+};
+
+TEST_F(ProjectManagerTest, AProjectInAFolderTheUserMayNotReadGivesTheSystemsReason)
+{
+    wxMkdir(Path("locked"));
+    VaskTest::WriteText(m_scratch / "locked" / "Song.vsmpproj", Fixture("v54.vsmpproj"));
+    CLockedFolder locked((m_scratch / "locked").string());
+    Kivo::TScopedService<Kivo::FileSystem::Walk::IOpenFaults> guard(locked);
+    EXPECT_EQ(m_manager->OpenProject(Path("locked/Song.vsmpproj")), CProjectManager::kFailed);
+    EXPECT_EQ(m_manager->GetLastResult(), kFileOpenError);
+    ASSERT_EQ(m_prompt.m_boxes.size(), 1u);
+    EXPECT_EQ(m_prompt.m_boxes[0].m_title, "Open failed");
+    EXPECT_EQ(m_prompt.m_boxes[0].m_text,
+              "Unable to open project file " + Path("locked/Song.vsmpproj") + ": " + std::strerror(EACCES) +
+                  ".\n\n" + GetFileResultAdvice(kFileOpenError) + ".");
+    EXPECT_EQ(m_manager->GetProjectName(), "Instrument");
 }
 
 TEST_F(ProjectManagerTest, FailedOpenLeavesProjectEditsAndViewsUntouched)

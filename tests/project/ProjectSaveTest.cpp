@@ -6,6 +6,7 @@
 
 #include <wx/dir.h>
 #include <wx/filefn.h>
+#include <wx/filename.h>
 
 #include "ManagerFakes.h"
 #include "kivo/filesystem/OutputFile.h"
@@ -332,6 +333,124 @@ TEST_F(ProjectSaveTest, ReturnAtAnOverwriteQuestionKeepsTheOtherFile)
         EXPECT_TRUE(VaskTest::ReadBytes(m_scratch / "R/Media/take.wav") == otherTake) << "the other take was replaced";
         m_prompt.m_files.clear();
     }
+}
+
+// Another copy of the program saved the project file after this one opened it: every road that
+// writes over it asks first, No writes nothing (the media copies neither) and offers another
+// file; a file as this copy left it, or one that is gone, is written without a question.
+TEST_F(ProjectSaveTest, AProjectFileChangedByAnotherProgramIsAskedAbout)
+{
+    enum EDisk { kUntouched, kSameBytes, kAppended, kSameSizeOtherBytes, kRemoved };
+    const struct {
+        const char* name;
+        EDisk disk;
+        bool asked;
+    } cases[] = {
+        {"untouched", kUntouched, false},
+        {"rewritten with the same bytes", kSameBytes, false},
+        {"appended", kAppended, true},
+        {"same size, other bytes", kSameSizeOtherBytes, true},
+        {"removed", kRemoved, false},
+    };
+    const struct {
+        const char* name;
+        std::function<int()> save;
+        bool chooser;  // the road starts with the save-as chooser, answered with the same file
+    } roads[] = {
+        {"save", [this] { return m_manager->SaveProject(Path("H"), CProjectManager::kModeSave); }, false},
+        {"save before encoding", [this] { return m_manager->SaveForEncode(); }, false},
+        {"save as over the same file",
+         [this] { return m_manager->SaveProjectAs(Path("H"), CProjectManager::kModeSave); }, true},
+    };
+    const std::filesystem::path file = m_scratch / "C" / "A.vsmpproj";
+    for (const auto& road : roads) {
+        for (const auto& c : cases) {
+            for (const int answer : {wxYES, wxNO}) {
+                if (!c.asked && answer == wxNO) {
+                    continue;
+                }
+                SCOPED_TRACE(std::string(road.name) + ", " + c.name + (answer == wxYES ? ", Yes" : ", No"));
+                wxSetWorkingDirectory(Path(""));  // the save made "C" the working folder
+                wxFileName::Rmdir(Path("C"), wxPATH_RMDIR_RECURSIVE);
+                OpenStored("C", "A.vsmpproj");
+                WriteWav(Path("temp/rec.wav"), 44100, 32);
+                AddSample(Path("temp/rec.wav"), 70);  // a recording the save copies into "Media"
+                SetInstrumentName("A");
+                const std::vector<unsigned char> read = VaskTest::ReadBytes(file);
+                std::vector<unsigned char> other = read;
+                switch (c.disk) {
+                case kUntouched: break;
+                case kSameBytes: VaskTest::WriteBytes(file, read); break;
+                case kAppended: other.push_back('\n'); break;
+                case kSameSizeOtherBytes: other[other.size() / 2] ^= 1; break;
+                case kRemoved: wxRemoveFile(wxString(file.string())); break;
+                }
+                if (c.disk == kAppended || c.disk == kSameSizeOtherBytes) {
+                    VaskTest::WriteBytes(file, other);
+                }
+                EXPECT_EQ(m_manager->IsChangedOnDisk(), c.asked);
+                m_prompt.m_answers = {answer};
+                m_prompt.m_files.clear();
+                m_prompt.m_fileRequests.clear();
+                if (road.chooser) {
+                    m_prompt.AnswerFile(Path("C/A.vsmpproj"));
+                }
+                m_prompt.CancelFile();  // the save-as chooser that follows a No
+                const int rc = road.save();
+                if (!c.asked) {
+                    EXPECT_EQ(rc, CProjectManager::kDone);
+                    EXPECT_TRUE(m_prompt.m_boxes.empty()) << m_prompt.m_boxes[0].m_title;
+                    EXPECT_TRUE(Exists("C/Media/rec.wav"));
+                    continue;
+                }
+                ASSERT_EQ(m_prompt.m_boxes.size(), 1u);
+                EXPECT_EQ(m_prompt.m_boxes[0].m_text,
+                          "The project " + Path("C/A.vsmpproj") +
+                              " was changed by another program after it was opened or saved here.\n\nDo you want "
+                              "to overwrite it and lose those changes?");
+                EXPECT_EQ(m_prompt.m_boxes[0].m_title, "Project changed on disk");
+                EXPECT_EQ(m_prompt.m_boxes[0].m_style, wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
+                if (answer == wxYES) {
+                    EXPECT_EQ(rc, CProjectManager::kDone);
+                    EXPECT_NE(VaskTest::ReadBytes(file), other);
+                    EXPECT_TRUE(Exists("C/Media/rec.wav"));
+                    EXPECT_FALSE(Project().IsModified());
+                    // What this copy wrote is its own again: the next save asks nothing.
+                    EXPECT_FALSE(m_manager->IsChangedOnDisk());
+                    m_prompt.m_boxes.clear();
+                    EXPECT_EQ(m_manager->SaveForEncode(), CProjectManager::kDone);
+                    EXPECT_TRUE(m_prompt.m_boxes.empty());
+                } else {
+                    EXPECT_EQ(rc, CProjectManager::kCancelled);
+                    EXPECT_EQ(VaskTest::ReadBytes(file), other);
+                    EXPECT_FALSE(wxDirExists(Path("C/Media")));
+                    // The save-as chooser after No.
+                    EXPECT_EQ(m_prompt.m_fileRequests.size(), road.chooser ? 2u : 1u);
+                    EXPECT_TRUE(Project().IsModified());
+                    EXPECT_EQ(MediaPath(1), Path("temp/rec.wav"));
+                }
+            }
+        }
+    }
+}
+
+// Return at the question keeps the other program's file.
+TEST_F(ProjectSaveTest, ReturnAtTheChangedOnDiskQuestionKeepsTheFile)
+{
+    OpenStored("K", "Pad.vsmpproj");
+    SetInstrumentName("Pad");
+    VaskTest::WriteText(m_scratch / "K" / "Pad.vsmpproj", "another copy's project");
+    m_prompt.m_answers = {VaskTest::CScriptedPrompt::kPressReturn};
+    m_prompt.CancelFile();
+    EXPECT_EQ(m_manager->SaveProject(Path("K"), CProjectManager::kModeSave), CProjectManager::kCancelled);
+    EXPECT_EQ(VaskTest::ReadText(m_scratch / "K" / "Pad.vsmpproj"), "another copy's project");
+    // Saved elsewhere, the project's file is that one: the changed file is no longer its own.
+    m_prompt.m_answers = {wxNO};
+    m_prompt.AnswerFile(Path("K/Pad 2.vsmpproj"));
+    EXPECT_EQ(m_manager->SaveProject(Path("K"), CProjectManager::kModeSave), CProjectManager::kDone);
+    EXPECT_EQ(m_manager->GetProjectName(), Path("K/Pad 2.vsmpproj"));
+    EXPECT_FALSE(m_manager->IsChangedOnDisk());
+    EXPECT_EQ(VaskTest::ReadText(m_scratch / "K" / "Pad.vsmpproj"), "another copy's project");
 }
 
 TEST_F(ProjectSaveTest, OlderExtensionIsWrittenUnderTheCurrentOne)

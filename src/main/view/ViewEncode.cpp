@@ -102,6 +102,10 @@ void CView::GenerateWithMediaNames(bool transfer)
     const CSettings* settings = ProgramSettings();
     if (!manager)
         return;
+    // In simple mode the project file is written after the sample file: when another program
+    // changed it, the question comes (and the project is saved) before anything is written.
+    if (!m_advanced && manager->IsChangedOnDisk() && manager->SaveForEncode() != 0)
+        return;
     const Kivo::Codec::CodecVersion& version =
         Codec::GetCodecVersion(Codec::GetCodecVersionList(), Codec::kDefaultCodecVersionIndex);
     const Codec::EncodeOutputNames names(version, settings ? settings->GetMediaFilesDir() : wxString(), *manager);
@@ -133,7 +137,9 @@ bool CView::TransferInstrument(bool transfer)
         settings->SetOutputCodec(ShellLogic::OutputCodecForVersion(index));
     manager->SetUnnamed();
     const wxString before = manager->GetProjectName();
-    if (!(manager->HasProjectFile() && manager->IsNameFromFile()) && manager->SaveForEncode() != 0)
+    // A project file another program changed is asked about before the sample file is written.
+    const bool ownFileCurrent = manager->HasProjectFile() && manager->IsNameFromFile() && !manager->IsChangedOnDisk();
+    if (!ownFileCurrent && manager->SaveForEncode() != 0)
         return false;
     // The project file is named after the instrument: when that moved the project to another
     // file, the user is told which file now holds it (the title names it too).

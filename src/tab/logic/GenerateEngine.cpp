@@ -280,6 +280,9 @@ void CGenerateEngine::OnGenerateFailed(int32_t code)
              << name
              << " is not marked as read-only.\n\nIf this does not solve the problem, please save your project in "
                 "another folder and re-generate the instrument.";
+        // The file and the system's reason ("Permission denied"), as for a full disk.
+        if (const wxString failure = m_jobs.GetWriteFailure(); !failure.empty())
+            text << "\n\n" << failure;
         Kivo::GetUserPrompt().MessageBox(text, "Generate Failed", style);
         wxString status = "Generate failed: Unable to open ";
         status << m_outputPath;

@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 
+#include "kivo/app/Services.h"
+#include "kivo/filesystem/FolderWalk.h"
 #include "kivo/filesystem/InputFile.h"
 #include "tests/support/HostileFiles.h"
 #include "tests/support/TestSupport.h"
@@ -16,11 +22,25 @@ wxString Path(const std::filesystem::path& p)
     return wxString::FromUTF8(p.string());
 }
 
+class CRefusedFolder : public Walk::IOpenFaults {
+public:
+    explicit CRefusedFolder(std::string folder) : m_folder(std::move(folder)) {}
+    int FolderOpenError(const std::string& folder) const override { return folder == m_folder ? EACCES : 0; }
+
+private:
+    std::string m_folder;
+};
+
 TEST(InputFile, ChecksAndReadsRegularFilesWithinTheBound)
 {
     VaskTest::CScratchDir dir;
     VaskTest::WriteBytes(dir / "a.bin", {1, 2, 3, 4, 5});
     VaskTest::WriteBytes(dir / "empty.bin", {});
+    std::filesystem::create_directories(dir / "locked");
+    VaskTest::WriteBytes(dir / "locked" / "b.bin", {1});
+    // A folder the user may not read: its files are refused with the system's reason, not missing.
+    CRefusedFolder refused((dir / "locked").string());
+    Kivo::TScopedService<Walk::IOpenFaults> guard(refused);
     struct {
         const char* name;
         uint64_t bound;
@@ -31,6 +51,8 @@ TEST(InputFile, ChecksAndReadsRegularFilesWithinTheBound)
         {"a.bin", 4, EInputFile::kTooLarge, "File too large: 5 bytes (at most 4)"},
         {"empty.bin", 0, EInputFile::kOk, ""},
         {"missing.bin", 100, EInputFile::kMissing, "No such file"},
+        {"a.bin/below.bin", 100, EInputFile::kMissing, "No such file"},
+        {"locked/b.bin", 100, EInputFile::kRefused, std::strerror(EACCES)},
     };
     for (const auto& c : cases) {
         const SInputFile check = CheckInputFile(Path(dir / c.name), c.bound);

@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 
 #include <wx/event.h>
+#include <wx/xrc/xmlres.h>
 
 #include "kivo/app/ManualClock.h"
 #include "kivo/app/Services.h"
@@ -15,6 +18,7 @@
 #include "kivo/audio/NullBackend.h"
 #include "project/CurrentProject.h"
 #include "project/ParamIds.h"
+#include "project/ParamValue.h"
 #include "project/Project.h"
 #include "project/ProjectManager.h"
 #include "project/SyncScope.h"
@@ -168,6 +172,53 @@ TEST_F(SimplePageOpen, StatusAfterOpeningFollowsTheStoredChecksum)
         ASSERT_NE(nullptr, m_page->Controls().m_txtStatus);
         EXPECT_EQ(c.unsaved, m_page->Controls().m_txtStatus->GetLabel() == "Unsaved Changes")
             << c.crc << ": " << m_page->Controls().m_txtStatus->GetLabel();
+    }
+}
+
+// Another copy of the program saved the project after this one opened it and changed it: Ctrl+S
+// and Ctrl+G ask before anything is written. After No and a cancelled Save As the project file
+// is the other copy's, no sample file was made, and the status line still tells of the edit.
+TEST_F(SimplePageOpen, ASaveOverAnotherCopysSaveIsAskedFirst)
+{
+    // Named after its instrument, the project saves to its own file.
+    const std::string file = (m_dir / "Instrument.vsmpproj").string();
+    std::filesystem::copy_file(m_project, file);
+    ASSERT_TRUE(m_frame->OpenProjectFile(wxString::FromUTF8(file)));
+    Settle();
+    Project::CProject* project = Project::GetCurrentProject();
+    ASSERT_NE(nullptr, project);
+    ASSERT_EQ("Instrument", project->GetInstrumentParamValue(Project::kInstName).GetText());
+    {
+        Project::CSyncScope scope(*project);
+        project->SetInstrumentParamValue(Project::kInstGain, Project::CParamValue::Real(0.5));
+    }
+    Settle();
+    ASSERT_EQ("Unsaved Changes", m_page->Controls().m_txtStatus->GetLabel());
+    const std::string others = VaskTest::ReadText(file) + "\n";
+    VaskTest::WriteText(file, others);
+    const auto listing = [this] {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(m_dir.Path()))
+            names.insert(entry.path().lexically_relative(m_dir.Path()).string());
+        return names;
+    };
+    const std::set<std::string> before = listing();
+    for (const char* command : {"ID_MENUITEM_SAVE_PROJECT", "ID_MENUITEM_ENCODE_ONLY"}) {
+        SCOPED_TRACE(command);
+        m_prompt.m_boxes.clear();
+        m_prompt.m_answers = {wxNO};
+        m_prompt.CancelFile();  // the Save As chooser that follows No
+        wxCommandEvent event(wxEVT_MENU, wxXmlResource::GetXRCID(command));
+        event.SetEventObject(m_frame);
+        m_frame->ProcessWindowEvent(event);
+        Settle();
+        ASSERT_FALSE(m_prompt.m_boxes.empty());
+        EXPECT_EQ("Project changed on disk", m_prompt.m_boxes[0].m_title);
+        EXPECT_EQ(1u, m_prompt.m_boxes.size()) << m_prompt.m_boxes.back().m_title;
+        EXPECT_EQ(others, VaskTest::ReadText(file));
+        EXPECT_EQ(before, listing());
+        EXPECT_TRUE(Project::GetCurrentProject()->IsModified());
+        EXPECT_EQ("Unsaved Changes", m_page->Controls().m_txtStatus->GetLabel());
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -21,6 +23,7 @@
 #include "import/AudioFile.h"
 #include "kivo/codec/util/EncodeBundle.h"
 #include "kivo/filestream/MetaData.h"
+#include "kivo/filesystem/OutputFile.h"
 #include "kivo/thread/ThreadBase.h"
 #include "project/ParamIds.h"
 #include "project/ParamValue.h"
@@ -450,6 +453,25 @@ TEST(GenerateEngineTest, AFullDiskIsOneBoxWithTheFileAndTheReason)
     EXPECT_EQ(g.record.Only("text:"), "Buffering... | Generating... | Generate failed: Encoding failed");
     EXPECT_FALSE(wxFileName::FileExists(g.Path()));
     EXPECT_FALSE(wxFileName::FileExists(g.Path() + ".tmp"));
+}
+
+// A sample file the system will not create (a read-only folder; the file layer's seam stands in
+// for the permission, which root would ignore): the box names the file and the system's reason.
+TEST(GenerateEngineTest, AnOutputFileThatCannotBeOpenedIsToldWithItsReason)
+{
+    SRealEncode encode;
+    SGenerate& g = encode.g;
+    ASSERT_TRUE(g.project.AddFocusedStroke("Piano E4", 64));
+    Kivo::FileSystem::FailWriteAt(Kivo::FileSystem::EWriteFault::kOpen, 1, EACCES);
+    if (encode.engine.Generate(g.version, g.names, false, &encode.listener))
+        encode.loop->Run();
+    Kivo::FileSystem::FailWriteAt(Kivo::FileSystem::EWriteFault::kOpen, 0);
+    Kivo::Thread::CThreadBase::WaitUntilAllLeft(10000);
+    ASSERT_EQ(g.prompt.m_boxes.size(), 1u);
+    EXPECT_EQ(g.prompt.m_boxes[0].m_title, "Generate Failed");
+    EXPECT_EQ(g.prompt.m_boxes[0].m_text.utf8_string(),
+              Fill(kOpenBox, g.Path()) + "\n\ncannot write " + g.Path().utf8_string() + ": " + std::strerror(EACCES));
+    EXPECT_FALSE(wxFileName::FileExists(g.Path()));
 }
 
 // The file handed to the listener was read back on the finish job's thread: its record and

@@ -1,0 +1,28 @@
+#pragma once
+// What a project file on disk held when this program last read or wrote it: its size and a
+// hash of its bytes. A later stamp that differs means another program changed the file.
+
+#include <cstdint>
+
+#include <wx/string.h>
+
+namespace Project {
+
+struct SFileStamp {
+    bool m_exists = false;    // false: no file at the path
+    bool m_readable = false;  // false: the file could not be read (never equal to another stamp)
+    uint64_t m_size = 0;
+    uint64_t m_hash = 0;  // FNV-1a over the bytes
+
+    // Both stamps describe the same readable bytes.
+    bool SameAs(const SFileStamp& other) const
+    {
+        return m_exists && m_readable && other.m_exists && other.m_readable && m_size == other.m_size &&
+               m_hash == other.m_hash;
+    }
+};
+
+// Reads the file at path (at most the largest project file) into a stamp.
+SFileStamp StampFile(const wxString& path);
+
+}  // namespace Project
