@@ -5,7 +5,7 @@
 # full-disk seam. A WAV or AIFF file of the chunk layer opened for writing must be a safe
 # writer's temporary file (kivo/riff/SafeWaveFile.h writes one): opened on its final path it
 # is written in place, and a full disk or a kill leaves the target cut.
-# Run as: cmake -DROOT=<source folder> -P CheckFileWriters.cmake
+# Run as: cmake -DROOT=<source folder> [-DBINARY_DIR=<build folder>] -P CheckFileWriters.cmake
 set(forbidden
   "wxFileOutputStream" "wxFFileOutputStream" "wxTempFileOutputStream" "wxTempFFileOutputStream"
   "wxTempFile[^a-zA-Z]" "wxFileStream" "wxFFileStream" "wxTextFile" "wxFile::write" "wxFile::read_write"
@@ -17,13 +17,14 @@ set(allowed
   "^kivo/filesystem/"
   "^kivo/filestream/IOFileStream\\."
   "^kivo/riff/File\\.cpp$")
-file(GLOB folders RELATIVE ${ROOT} ${ROOT}/*)
+include(${CMAKE_CURRENT_LIST_DIR}/SourceFiles.cmake)
+project_sources(found ${ROOT} "\\.cpp$" "\\.h$")
 set(sources "")
-foreach(folder IN LISTS folders)
-  # Builds, tests, fuzz targets and benchmarks are no part of the program.
-  if(IS_DIRECTORY ${ROOT}/${folder} AND NOT folder MATCHES "^(build|tests$|fuzz$|bench$|\\.)")
-    file(GLOB_RECURSE found RELATIVE ${ROOT} ${ROOT}/${folder}/*.cpp ${ROOT}/${folder}/*.h)
-    list(APPEND sources ${found})
+foreach(source IN LISTS found)
+  # Tests, fuzz targets and benchmarks are no part of the program; build trees are left out
+  # whatever their names.
+  if(NOT source MATCHES "^(tests|fuzz|bench)/")
+    list(APPEND sources ${source})
   endif()
 endforeach()
 set(offenders "")

@@ -1,10 +1,12 @@
 # Helpers of the scripts that run a source check on a planted tree: included with CHECK (the
 # check's script) and WORK (the planted tree) set.
 
-# Runs the check on the tree; fails the script when it passes a planted fault
-# (expect_failure) or fails a tree without one. out gets what the check said.
+# Runs the check on the tree (with the -D definitions of CHECK_DEFINES, when set); fails the
+# script when it passes a planted fault (expect_failure) or fails a tree without one. out gets
+# what the check said.
 function(run_check expect_failure)
-  execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${WORK} -P ${CHECK} RESULT_VARIABLE result OUTPUT_VARIABLE out
+  execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${WORK} ${CHECK_DEFINES} -P ${CHECK} RESULT_VARIABLE result
+    OUTPUT_VARIABLE out
     ERROR_VARIABLE out)
   if(expect_failure AND result EQUAL 0)
     message(FATAL_ERROR "The check passed a planted fault:\n${out}")

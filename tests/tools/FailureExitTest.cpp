@@ -224,6 +224,54 @@ TEST_F(FailureExit, EveryCommandTellsWhyItFailed)
     }
 }
 
+// A script run goes on past a line that fails and ends with exit status 1 when any line
+// failed or was refused, naming those lines on the error stream; a run of good lines ends
+// with 0. A feature missing from the mask is named with the bit the line needs.
+TEST_F(FailureExit, AScriptRunWithAFailedLineEndsWithStatusOne)
+{
+    const struct {
+        const char* name;
+        const char* args;  // the script is %i/s.txt
+        const char* script;
+        int exitCode;
+        const char* says;    // part of the output
+        const char* errors;  // part of the error stream
+    } cases[] = {
+        {"backup of an empty instrument", "feature run --sim --mask 2 %i/s.txt", "backup %o/none\ninfo\n", 1,
+         "status: Unable to start backup: Internal Error: Nothing to upload.", "failed lines: 1"},
+        {"restore of an unknown extension", "feature run --sim --mask 2 %i/s.txt", "restore %i/notes.wav\n", 1,
+         "box: Restore: ", "failed lines: 1"},
+        {"feature not in the mask", "feature run --sim --mask 0 %i/s.txt", "info\nbackup %o/none\n", 1,
+         "answer 18\nbackup: needs bit 2 of the mask (--mask 2)", "failed lines: 2"},
+        {"damaged file", "feature run --sim --sim-model 46 --mask 0 %i/s.txt", "download 5 %i/flipped.vsmp4\ninfo\n",
+         1, "download: answer 8 (File has invalid checksum): Unable to download flipped.vsmp4: Checksum error "
+            "(File seems broken)", "failed lines: 1"},
+        {"good lines", "feature run --sim --sim-model 46 --mask 0 %i/s.txt", "download 5 %i/Tone.vsmp4\n", 0,
+         "\"Tone\"", ""},
+        {"fm run: damaged file", "fm run --sim --sim-model 46 %i/s.txt",
+         "info\ndownload 5 %i/flipped.vsmp4\ndownload 5 %i/cut.vsmp4\ninfo\n", 1,
+         "Unable to download flipped.vsmp4: Checksum error (File seems broken)", "failed lines: 2, 3"},
+        {"fm run: good lines", "fm run --sim --sim-model 46 %i/s.txt", "download 5 %i/Tone.vsmp4\n", 0, "\"Tone\"",
+         ""},
+    };
+    std::vector<unsigned char> flipped = VaskTest::ReadBytes(In("Tone.vsmp4"));
+    flipped[flipped.size() / 2] ^= 0x5A;
+    VaskTest::WriteBytes(In("flipped.vsmp4"), flipped);
+    for (const auto& c : cases) {
+        VaskTest::WriteText(In("s.txt"), Expand(c.script));
+        std::string errors;
+        const SRun run = ToolApart(Expand(c.args), errors);
+        const std::string what = std::string(c.name) + ": " + run.output + "\nerrors: " + errors;
+        EXPECT_EQ(run.exitCode, c.exitCode) << what;
+        EXPECT_NE(run.output.find(c.says), std::string::npos) << what;
+        EXPECT_NE(errors.find(c.errors), std::string::npos) << what;
+        EXPECT_EQ(errors.find("Sanitizer"), std::string::npos) << what;
+        // The run went on to its end.
+        EXPECT_NE(run.output.find("> final"), std::string::npos) << what;
+        EXPECT_FALSE(HasRegularFile(m_out.Path())) << what;
+    }
+}
+
 // "View Log" when the report cannot be written: a box says so with the file and the
 // system's reason, and the run fails; so does a kept copy (--report) that cannot be written.
 TEST_F(FailureExit, AReportThatCannotBeWrittenIsToldWithItsReason)

@@ -46,7 +46,11 @@ pconvert 0 --proceed yes
 pconvert
 S
 out=run.out
-"$tool" feature run --sim="$dir/store" --sim-model 33 --mask 50 run.txt >"$out" 2>run.err || fail "run.txt exited $?: $(cat run.err)"
+# The last line converts nothing: the run goes to its end and fails (exit 1) for that line.
+status=0
+"$tool" feature run --sim="$dir/store" --sim-model 33 --mask 50 run.txt >"$out" 2>run.err || status=$?
+[ $status = 1 ] && grep -qx "feature run: failed lines: 4" run.err || fail "run.txt exited $status: $(cat run.err)"
+has "> final"
 grep -q "^folder chooser wxDirCtrl: Please select the folder where the exported sound lists will be placed. \[" "$out" || fail "no folder chooser"
 has "status: Sound lists exported successfully"
 has "status: Converting..."

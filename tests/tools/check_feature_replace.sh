@@ -41,7 +41,10 @@ substitute 2:0:3 Broken.vsmp
 substitute 2:0:3 Organ.vsmp
 S
 out=one.out
-"$tool" feature run --sim="$dir/store" --mask 72 one.txt >"$out" 2>one.err || fail "one.txt exited $?: $(cat one.err)"
+# The refused substitute fails the run (exit 1), which goes on to its end.
+status=0
+"$tool" feature run --sim="$dir/store" --mask 72 one.txt >"$out" 2>one.err || status=$?
+[ $status = 1 ] && grep -qx "feature run: failed lines: 2" one.err || fail "one.txt exited $status: $(cat one.err)"
 grep -q '^box: Substitute Failed: Substitute failed: ' "$out" || fail "the corrupt replacement was not refused"
 has "status: Substitute completed successfully."
 grep -q '^  2:0:3 "Organ" [0-9]* bytes$' "$out" || fail "Organ is not at 2:0:3"
@@ -68,6 +71,10 @@ grep -q '"Organ"' "$out" && fail "Organ was not replaced"
 
 printf 'substitute 2:0:0 Organ.vsmp\nrelink 2:0:0\n' >zero.txt
 out=zero.out
-"$tool" feature run --sim="$dir/store" --mask 0 zero.txt >"$out" 2>zero.err || fail "zero.txt exited $?"
+status=0
+"$tool" feature run --sim="$dir/store" --mask 0 zero.txt >"$out" 2>zero.err || status=$?
+[ $status = 1 ] && grep -qx "feature run: failed lines: 1, 2" zero.err || fail "zero.txt exited $status"
 [ "$(grep -c '^answer 18$' "$out")" = 2 ] || fail "entry points without the feature"
+has "substitute: needs bit 8 of the mask (--mask 8)"
+has "relink: needs bit 8 of the mask (--mask 8)"
 echo "feature replace: ok"

@@ -33,7 +33,11 @@ sox -n -r 44100 -c 1 -b 16 tone.wav synth 0.2 sine 440
 # The model's backup extension, from the chooser's default name.
 printf 'backup %s/none\n' "$dir" >probe.txt
 out=probe.out
-"$tool" feature run --sim --mask 2 probe.txt >"$out" 2>probe.err || fail "probe exited $?"
+# A backup of an empty instrument fails the run (exit 1), which still goes to its end.
+status=0
+"$tool" feature run --sim --mask 2 probe.txt >"$out" 2>probe.err || status=$?
+[ $status = 1 ] && grep -qx "feature run: failed lines: 1" probe.err || fail "probe exited $status"
+has "> final"
 ext=$(sed -n 's/^chooser: Backup \[Backup [0-9-]*\.\(.*\)\]$/\1/p' "$out")
 [ -n "$ext" ] || fail "no default archive name"
 has "status: Unable to start backup: Internal Error: Nothing to upload."
@@ -121,11 +125,15 @@ grep -qx "No instrument connected" nousb.err || fail "no \"No instrument connect
 # Feature mask 0: nothing is made.
 printf 'backup %s/Other.%s\nrestore %s/Mine.%s\n' "$dir" "$ext" "$dir" "$ext" >zero.txt
 out=zero.out
-"$tool" feature run --sim="$dir/store" --mask 0 zero.txt >"$out" 2>zero.err || fail "zero.txt exited $?"
+status=0
+"$tool" feature run --sim="$dir/store" --mask 0 zero.txt >"$out" 2>zero.err || status=$?
+[ $status = 1 ] && grep -qx "feature run: failed lines: 1, 2" zero.err || fail "zero.txt exited $status"
 [ "$(grep -c '^answer 18$' "$out")" = 2 ] || fail "entry points without the feature"
+[ "$(grep -c '^\(backup\|restore\): needs bit 2 of the mask (--mask 2)$' "$out")" = 2 ] || fail "the bit is not named"
 [ ! -e "Other.$ext" ] || fail "an archive was written"
 # Nothing is left in the temporary folder, however a backup ends: done (with a declined
-# restore after it), refused for want of files, or cancelled at the update question.
+# restore after it), refused for want of files (exit 1), or cancelled at the update question
+# (the script's own answer: no failure).
 cat >done.txt <<S
 backup $dir/Again.$ext
 restore $dir/Mine.$ext --confirm no
@@ -139,8 +147,11 @@ for run in done:--sim=$dir/store probe:--sim cancelled:--sim=$dir/store; do
     out=tmp-$name.out
     script=$name.txt
     [ "$name" = probe ] && script=probe.txt
-    TMPDIR="$dir/tmp-$name" "$tool" feature run "${run#*:}" --mask 2 "$script" >"$out" 2>&1 ||
-        fail "$name exited $?"
+    expected=0
+    [ "$name" = probe ] && expected=1
+    status=0
+    TMPDIR="$dir/tmp-$name" "$tool" feature run "${run#*:}" --mask 2 "$script" >"$out" 2>&1 || status=$?
+    [ $status = $expected ] || fail "$name exited $status"
     [ -z "$(ls -A "tmp-$name")" ] || fail "left in the temporary folder by $name: $(ls -A "tmp-$name")"
 done
 echo "feature run: ok"

@@ -23,9 +23,19 @@ fail() {
 # The run's output holds (or lacks) this exact line.
 has() { grep -qxF -- "$1" "$out" || fail "no line: $1"; }
 lacks() { if grep -qxF -- "$1" "$out"; then fail "unexpected line: $1"; fi; }
+# The last run's status was $1; with 1 its error stream $3 names the failed lines $2 (a
+# refusal fails its line, and the run goes on to its end).
+exited() {
+    [ "$status" = "$1" ] || fail "exited $status, not $1: $(cat "$3")"
+    [ "$1" = 0 ] || grep -qxF "fm run: failed lines: $2" "$3" || fail "failed lines other than $2: $(cat "$3")"
+    [ "$1" = 2 ] || has '> final'
+}
+# Runs script $1 on the store; it exits with status $2 (0 unless given), failing lines $3.
 run() {
     out="$1.out"
-    "$tool" fm run --sim="$dir/store" "$1" >"$out" 2>"$1.err" || fail "$1 exited $?: $(cat "$1.err")"
+    status=0
+    "$tool" fm run --sim="$dir/store" "$1" >"$out" 2>"$1.err" || status=$?
+    exited "${2:-0}" "${3:-}" "$1.err"
 }
 
 sox -R -n -r 44100 -c 1 -b 16 tone.wav synth 0.2 sine 440
@@ -55,7 +65,9 @@ has "file 0:0:0 \"Song\" size $size type vs4p category -1 flag 0"
 # A file the partition does not take is refused before anything reaches the instrument.
 printf 'download 2 tone.wav\ndownload 0 Bells.vsmp\n' >types.txt
 out=types.out
-"$tool" fm run --sim="$dir/tstore" types.txt >types.out 2>types.err || fail "types.txt exited $?"
+status=0
+"$tool" fm run --sim="$dir/tstore" types.txt >types.out 2>types.err || status=$?
+exited 1 "1, 2" types.err
 grep -q '^download: answer 11 (File is not of the required type): File extension for "tone" (wav) is not supported in this partition. Samp Lib partition supports files of type vsmp\.' types.out ||
     fail "a WAV sent to the sample partition"
 grep -q '^download: answer 11 (File is not of the required type): File extension for "Bells" (vsmp) is not supported in this partition. Program partition' types.out ||
@@ -132,7 +144,7 @@ download 2 --replace Bells.vsmp
 download 2 Bells.vsmp
 erase 2
 EOF
-run five.txt
+run five.txt 1 "1, 4"
 [ "$(grep -E '^(> |started |completed 2 |[a-z]+: answer )' "$out" | sed -n '/^> bank/,$p' | tr '\n' '|')" = \
 "> bank 2 all Bells.vsmp|bank: answer 5 (Input argument error): The file \"Bells.vsmp\" names no bank of the \
 Samp Lib partition.|> bank 2 0 Bells.vsmp|started 2 5 Deleting...|started 2 2 Downloading Bells...|\
@@ -147,7 +159,7 @@ has "file 2:0:0 \"Bells\" size $size type vsmp category -1 flag 0"
 # The instrument goes away once the delete has reached it: the run waits for nothing more and
 # later commands are refused; the store keeps what the instrument did.
 printf 'fault disconnect\ndelete 2:0:0\nlist 2\n' >seven.txt
-run seven.txt
+run seven.txt 1 "3"
 has 'state -2 4 Instrument disconnected.'
 has 'waiting in request state 2'
 has 'list: answer 1 (Instrument is not ready): Instrument is not ready'
@@ -172,7 +184,9 @@ has 'partitions 3'
 "$tool" file wrap --tag vsmp --version 400 --category 4 --bank 4 --name Stray tone.raw Stray.vsmp4 >/dev/null
 printf 'info\ndownload 2 Bells.vsmp4\nrename 2:25:0 Chimes\nbank 2 4 Stray.vsmp4\nbank 2 4 Voices.vsmp4\n' >ulvar.txt
 out=ulvar.out
-"$tool" fm run --sim="$dir/ulvar" --sim-model 56 ulvar.txt >ulvar.out 2>ulvar.err || fail "ulvar.txt exited $?"
+status=0
+"$tool" fm run --sim="$dir/ulvar" --sim-model 56 ulvar.txt >ulvar.out 2>ulvar.err || status=$?
+exited 1 "4" ulvar.err
 has 'model "Vask Ulvar 2"'
 has 'partition 2 "Samp Lib" block 8192 banks 26 files 0 free 16384 used 0 deleted 0'
 has 'bank 2:25 "Undefined" locations 64'
@@ -258,7 +272,9 @@ EOF
         www/index.xml >www/junk.xml
     printf 'restore --library %s/junk.xml Junk:2\n' "$lib" >restore4.txt
     out=restore4.out
-    "$tool" fm run --sim="$dir/jstore" restore4.txt >restore4.out 2>restore4.err || fail "restore4 exited $?"
+    status=0
+    "$tool" fm run --sim="$dir/jstore" restore4.txt >restore4.out 2>restore4.err || status=$?
+    exited 1 "1" restore4.err
     grep -q '^restore: answer 7 (.*): Unknown file stream type: 0$' "$out" || fail "the body was not refused"
     grep -q '^box "Restore error" Unable to restore .*/Junk.vsmp$' "$out" || fail "no box for the refused body"
     if grep -q '^file 2:.* "Junk"' "$out"; then fail "the body reached the instrument"; fi

@@ -27,6 +27,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <wx/app.h>
@@ -38,6 +39,7 @@
 #include "kivo/app/UserPrompt.h"
 #include "kivo/filemanager/Partition.h"
 #include "kivo/filemanager/LocalFile.h"
+#include "kivo/filemanager/feature/BackupTexts.h"
 #include "kivo/filemanager/feature/BankPlan.h"
 #include "kivo/filemanager/feature/FeatureDialogs.h"
 #include "kivo/filemanager/feature/backup/Backup.h"
@@ -141,6 +143,11 @@ public:
         return m_pm->DownloadFiles(location, files, 0);
     }
 
+    // A line failed or was refused: a non-zero answer, an error box or a failed backup.
+    // Taken (and cleared) after each line.
+    bool TakeLineFailed() { return std::exchange(m_lineFailed, false); }
+    void NoteLineFailed() override { m_lineFailed = true; }
+
     // The answers of the next chooser and boxes.
     std::deque<wxString> m_files;
     wxString m_folder;
@@ -174,9 +181,11 @@ public:
     void Settle() override;
     int32_t Report(const char* verb, int32_t answer) override
     {
-        if (answer != 0)
+        if (answer != 0) {
+            m_lineFailed = true;
             std::printf("%s: %d %s (%s)\n", verb, answer, Utf8(m_pm->GetResultText(answer)).c_str(),
                         OneLine(m_pm->GetErrorText()).c_str());
+        }
         return answer;
     }
     void PrintFiles(int32_t partition) override;
@@ -197,6 +206,7 @@ public:
     void OnInstrumentEvent(const wxEvent&) override {}
     void ShowError(const wxString& message, const wxString& caption) override
     {
+        m_lineFailed = true;
         std::printf("box: %s: %s\n", OneLine(caption).c_str(), OneLine(message).c_str());
     }
     void OnPartitionCheck(int32_t, int32_t, const wxString&) override {}
@@ -216,8 +226,10 @@ public:
     }
 
     // IUserPrompt
-    int MessageBox(const wxString& text, const wxString& title, long) override
+    int MessageBox(const wxString& text, const wxString& title, long style) override
     {
+        if (style & wxICON_ERROR)
+            m_lineFailed = true;
         std::printf("box: %s: %s\n", OneLine(title).c_str(), OneLine(text).c_str());
         if (!m_boxAnswers.empty()) {
             const int answer = m_boxAnswers.front();
@@ -308,6 +320,7 @@ private:
 
     SFeatureOptions m_options;
     bool m_setUpRead = false;
+    bool m_lineFailed = false;
     long m_lastPercent = -1;
     Kivo::CManualClock m_clock;
     std::optional<Kivo::TScopedService<Kivo::IClock>> m_clockGuard;  // only with --sim
@@ -474,10 +487,37 @@ bool YesNo(const VaskTool::Args& args, const char* option, bool otherwise)
     return otherwise;
 }
 
+// A feature line's answer; a refusal because the mask lacks the line's feature names the bit.
+// cancelled: the answer of a question the script answered No or Cancel, which fails nothing.
+void PrintAnswer(CFeatureRun& run, const std::string& verb, uint32_t bit, int32_t answer, int32_t cancelled = 0)
+{
+    std::printf("answer %d\n", answer);
+    if (answer == 0 || answer == cancelled)
+        return;
+    run.NoteLineFailed();
+    if (answer == Kivo::ProtocolManager::kFeatureMissing && !run.Features().GetFeature(bit))
+        std::printf("%s: needs bit %u of the mask (--mask %u)\n", verb.c_str(), bit, bit);
+}
+
+// A backup or restore that started but did not complete (other than by the script's No).
+void NoteBackupResult(CFeatureRun& run)
+{
+    using namespace Kivo::FileManager::Feature;
+    const auto* backup =
+        dynamic_cast<const CBackup*>(run.Features().GetFeature(Kivo::ProtocolManager::kFeatureBackup));
+    if (backup && backup->GetLastResult() != kBackupSuccess && backup->GetLastResult() != kBackupCancelled)
+        run.NoteLineFailed();
+}
+
+// 0 when every line succeeded; 1 when a line failed or was refused (the lines after it
+// still run; the numbers of the failed lines go to the error stream); 2 at the first line
+// that cannot be run.
 int RunFeatureScript(CFeatureRun& run, const std::string& text)
 {
+    using namespace Kivo::ProtocolManager;
     std::istringstream script(text);
     std::string line;
+    std::string failed;
     for (int number = 1; std::getline(script, line); ++number) {
         const size_t first = line.find_first_not_of(" \t\r");
         if (first == std::string::npos || line[first] == '#')
@@ -503,14 +543,17 @@ int RunFeatureScript(CFeatureRun& run, const std::string& text)
                     answer = run.Features().Restore();
                 }
                 run.m_files.clear();
-                std::printf("answer %d\n", answer);
+                // A restore of a file that is no archive answers "cancelled" too, after its error box.
+                PrintAnswer(run, words[0], kFeatureBackup, answer, Kivo::FileManager::Feature::kBackupCancelled);
                 run.Settle();
+                if (answer == 0)
+                    NoteBackupResult(run);
             } else if (words[0] == "export") {
                 if (args.empty())
                     throw CLineError("export needs a DIR");
                 run.m_folder = wxString::FromUTF8(args[0]);
                 run.m_boxAnswer = YesNoCancel(args, "--overwrite", wxYES);
-                std::printf("answer %d\n", run.Features().ExportStart());
+                PrintAnswer(run, words[0], kFeatureExport, run.Features().ExportStart());
                 run.m_folder.clear();
                 run.Settle();
             } else if (words[0] == "pconvert") {
@@ -527,7 +570,8 @@ int RunFeatureScript(CFeatureRun& run, const std::string& text)
                     partitions.push_back(uint32_t(p));
                 }
                 run.m_boxAnswer = YesNo(args, "--proceed", true) ? wxYES : wxNO;
-                std::printf("answer %d\n", run.Features().ProgramConvertSynchronize(partitions));
+                PrintAnswer(run, words[0], kFeatureProgramConvert,
+                            run.Features().ProgramConvertSynchronize(partitions));
                 run.Settle();
             } else if (words[0] == "bankdl") {
                 if (args.size() < 2)
@@ -558,7 +602,8 @@ int RunFeatureScript(CFeatureRun& run, const std::string& text)
                     if (args[i] == "--with")
                         run.m_with = ParseLocation(args[i + 1]);
                 }
-                std::printf("answer %d\n", run.Features().RelinkOrSubstitute(ParseLocation(args[0])));
+                PrintAnswer(run, words[0], kFeatureReplace,
+                            run.Features().RelinkOrSubstitute(ParseLocation(args[0])));
                 run.Settle();
             } else if (words[0] == "substitute") {
                 if (args.size() < 2)
@@ -566,7 +611,8 @@ int RunFeatureScript(CFeatureRun& run, const std::string& text)
                 run.m_boxAnswer = YesNoCancel(args, "--replace", YesNo(args, "--continue", true) ? wxYES : wxNO);
                 const Kivo::FileManager::CLocalFileRef file =
                     Kivo::FileManager::CLocalFile::Create(wxString::FromUTF8(args[1]));
-                std::printf("answer %d\n", run.Features().SubstituteWith(ParseLocation(args[0]), file));
+                PrintAnswer(run, words[0], kFeatureReplace,
+                            run.Features().SubstituteWith(ParseLocation(args[0]), file));
                 run.Settle();
             } else if (words[0] == "bundle-up") {
                 Kivo::FileManager::TLocations locations;
@@ -591,7 +637,7 @@ int RunFeatureScript(CFeatureRun& run, const std::string& text)
                 if (wxFileName::FileExists(path))
                     run.m_boxAnswers.push_back(YesNo(args, "--update", false) ? wxYES : wxNO);
                 run.m_boxAnswer = YesNo(args, "--continue", true) ? wxYES : wxNO;
-                std::printf("answer %d\n",
+                PrintAnswer(run, words[0], kFeatureBundle,
                             run.Features().BundleUpload(locations, Kivo::FileManager::CLocalFile::Create(path), bank));
                 run.Settle();
                 run.m_boxAnswers.clear();
@@ -615,7 +661,7 @@ int RunFeatureScript(CFeatureRun& run, const std::string& text)
                 }
                 run.m_boxAnswer = YesNoCancel(args, "--replace-file", wxYES);
                 Kivo::FileManager::CLocalFileCollection files;
-                std::printf("answer %d\n",
+                PrintAnswer(run, words[0], kFeatureBundle,
                             run.Features().BundleDownload(
                                 Kivo::FileManager::CLocalFile::Create(wxString::FromUTF8(args[0])), destination, files));
                 run.Settle();
@@ -633,9 +679,14 @@ int RunFeatureScript(CFeatureRun& run, const std::string& text)
             std::fprintf(stderr, "line %d: %s\n", number, e.what());
             return 2;
         }
+        if (run.TakeLineFailed())
+            failed += (failed.empty() ? "" : ", ") + std::to_string(number);
         std::fflush(stdout);
     }
-    return 0;
+    if (failed.empty())
+        return 0;
+    std::fprintf(stderr, "feature run: failed lines: %s\n", failed.c_str());
+    return 1;
 }
 
 const char* const kFeatureRunUsage =
@@ -647,7 +698,11 @@ const char* const kFeatureRunUsage =
     "substitute P:B:L FILE [--replace yes|no|cancel] [--continue yes|no];\n"
     "bundle-up P:B:L... FILE [--bank B] [--update yes|no] [--continue yes|no];\n"
     "bundle-down FILE P[:B[:L]] [--bank B] [--replace] [--download-only] [--replace-file yes|no|cancel];\n"
-    "and the lines of 'vask-tool fm run' (see 'vask-tool fm run --help').\n";
+    "and the lines of 'vask-tool fm run' (see 'vask-tool fm run --help').\n"
+    "The run goes on past a line that fails. Exit status: 0 when every line succeeded; 1 when a line\n"
+    "failed or was refused (a non-zero answer, an error box, a backup or restore that did not\n"
+    "complete; a question the line answers no or cancel fails nothing; the failed lines are named on\n"
+    "the error stream) or the run could not start; 2 when a line cannot be run (the run stops there).\n";
 
 int FeatureRunCommand(const VaskTool::Args& args)
 {
@@ -672,7 +727,7 @@ int FeatureRunCommand(const VaskTool::Args& args)
     if (!run.Start())
         return 1;
     const int result = RunFeatureScript(run, std::string(bytes.begin(), bytes.end()));
-    if (result == 0)
+    if (result != 2)
         run.PrintFinalLists();
     std::fflush(stdout);
     return run.Save() ? result : 1;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <wx/app.h>
@@ -86,6 +87,7 @@ int32_t CheckTypes(CContext& run, const char* verb, const Kivo::FileManager::CLo
     const int32_t answer = run.Manager().CheckFileTypes(files, at, text);
     if (answer == 0)
         return 0;
+    run.NoteLineFailed();
     std::printf("%s: answer %d (%s)", verb, answer, Utf8(run.Manager().GetResultText(answer)).c_str());
     if (!text.empty())
         std::printf(": %s", OneLine(text).c_str());
@@ -227,7 +229,10 @@ public:
     SimInstrument::CSimInstrument& Instrument() override { return m_sim; }
     void Settle() override;
     int32_t Report(const char* verb, int32_t answer) override;
+    void NoteLineFailed() override { m_lineFailed = true; }
     void PrintFiles(int32_t partition) override;
+    // Taken (and cleared) after each line.
+    bool TakeLineFailed() { return std::exchange(m_lineFailed, false); }
 
     // ICallback
     void OnState(int32_t partition, int32_t state, int32_t detail, const wxString& text) override
@@ -284,6 +289,7 @@ private:
     std::unique_ptr<SimInstrument::CLoopbackPort> m_port;
     std::unique_ptr<CFileManager> m_manager;
     std::string m_lastProgress;
+    bool m_lineFailed = false;
 };
 
 void CRun::Pump()
@@ -323,6 +329,7 @@ int32_t CRun::Report(const char* verb, int32_t answer)
 {
     if (answer == 0)
         return 0;
+    m_lineFailed = true;
     std::printf("%s: answer %d (%s)", verb, answer, Utf8(m_manager->GetResultText(answer)).c_str());
     const wxString error = m_manager->GetErrorText();
     if (!error.empty())
@@ -422,7 +429,9 @@ std::string UsageText()
 {
     std::string text = "usage: vask-tool fm run --sim[=DIR] [--sim-model ID] [--sim-protocols 12:V] SCRIPT\n"
                        "Each line runs to its end; a command's refusal is printed as its answer and the run\n"
-                       "goes on; a line that cannot be run stops it (exit 2).\n"
+                       "goes on; a line that cannot be run stops it (exit 2). Exit status: 0 when every line\n"
+                       "succeeded; 1 when a command refused or answered non-zero (the failed lines are named on\n"
+                       "the error stream) or the run could not start; 2 for a line that cannot be run.\n"
                        "script lines (P:B:L = partition:bank:location; # starts a comment):\n";
     std::vector<SVerb> verbs = Verbs();
     std::sort(verbs.begin(), verbs.end(), [](const SVerb& a, const SVerb& b) { return a.name < b.name; });
@@ -431,11 +440,13 @@ std::string UsageText()
     return text;
 }
 
-// Runs the script's lines in order; 0, or 2 at the first bad line.
+// Runs the script's lines in order; 0, 1 when a line failed (the run goes on), or 2 at the
+// first bad line.
 int RunScript(CRun& run, const std::string& text)
 {
     std::istringstream script(text);
     std::string line;
+    std::string failed;
     for (int number = 1; std::getline(script, line); ++number) {
         const size_t first = line.find_first_not_of(" \t\r");
         if (first == std::string::npos || line[first] == '#')
@@ -452,9 +463,14 @@ int RunScript(CRun& run, const std::string& text)
             std::fprintf(stderr, "line %d: %s\n", number, e.what());
             return 2;
         }
+        if (run.TakeLineFailed())
+            failed += (failed.empty() ? "" : ", ") + std::to_string(number);
         std::fflush(stdout);
     }
-    return 0;
+    if (failed.empty())
+        return 0;
+    std::fprintf(stderr, "fm run: failed lines: %s\n", failed.c_str());
+    return 1;
 }
 
 int FmRunCommand(const VaskTool::Args& args)
@@ -484,7 +500,7 @@ int FmRunCommand(const VaskTool::Args& args)
     if (!run.Start())
         return 1;
     const int result = RunScript(run, std::string(bytes.begin(), bytes.end()));
-    if (result == 0)
+    if (result != 2)
         run.PrintFinalLists();
     std::fflush(stdout);
     return run.Save() ? result : 1;

@@ -34,9 +34,11 @@ public:
     // Runs the instrument's replies and the manual clock until the file manager is idle
     // again (or waits for nothing that can still come).
     virtual void Settle() = 0;
-    // Prints a non-zero answer of a command with its result text and the error text.
-    // Returns the answer.
+    // Prints a non-zero answer of a command with its result text and the error text, and
+    // counts the line as failed. Returns the answer.
     virtual int32_t Report(const char* verb, int32_t answer) = 0;
+    // The line failed or was refused: the run ends with exit status 1.
+    virtual void NoteLineFailed() = 0;
     // The model's files of one partition, one line each.
     virtual void PrintFiles(int32_t partition) = 0;
 };

@@ -136,16 +136,12 @@ int32_t CDownloadPlanner::Build(const SDownloadDestination& destination, const s
     CQueue downloads;
     uint64_t needed = 0;
     uint64_t freed = 0;
-    // A replacement deletes the instrument's file: every replacing file must read back whole first.
+    // Nothing is sent or deleted (a replacement deletes the instrument's file) before every
+    // file has read back whole.
     for (const CLocalFileRef& file : files) {
-        const CPartition::CFile* existing = FindExisting(partition, d, file->GetName());
-        if (replaceMode != 1 || !existing)
-            continue;
-        int32_t error = 0;
-        const bool read = file->GetStream(&error, false) != nullptr && error == 0;
-        file->ReleaseFileHandle();
-        if (!read)
-            return Refuse(MapStreamError(error), file->GetErrorText());
+        wxString text;
+        if (const int32_t result = Util::CheckFileIntact(file, text))
+            return Refuse(result, text);
     }
     // One search for the whole plan: each planned download is marked taken as it is planned
     // (a replaced file's location is taken again by its replacement at once).
@@ -373,11 +369,9 @@ int32_t CDownloadPlanner::AssignBanks(const CLocalFileCollection& files, int32_t
     // Every file replaces the bank's content: each must read back whole before anything is deleted.
     for (const auto& bankFiles : banks) {
         for (const CLocalFileRef& file : bankFiles) {
-            int32_t error = 0;
-            const bool read = file->GetStream(&error, false) != nullptr && error == 0;
-            file->ReleaseFileHandle();
-            if (!read)
-                return Refuse(MapStreamError(error), file->GetErrorText());
+            wxString text;
+            if (const int32_t result = Util::CheckFileIntact(file, text))
+                return Refuse(result, text);
         }
     }
     return ICommand::kSuccess;

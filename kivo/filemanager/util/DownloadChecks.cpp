@@ -119,6 +119,8 @@ int32_t CheckOneFile(const CCommandRef& command, const SFileLocation& target, co
     file->ReleaseFileHandle();
     if (!CheckStreamType(command, kind, text))
         return ICommand::kLocalFileError;
+    if (const int32_t damaged = CheckFileIntact(file, text))
+        return damaged;
     // A partition that takes every file has no spec to refuse with.
     if (!model.m_anyFile) {
         if (model.CheckFileType(meta.GetType()) != 0) {
@@ -153,6 +155,20 @@ int32_t CheckOneFile(const CCommandRef& command, const SFileLocation& target, co
 }
 
 }  // namespace
+
+int32_t CheckFileIntact(const CLocalFileRef& file, wxString& text)
+{
+    int32_t error = 0;
+    const bool opened = file->GetStream(&error, true) != nullptr && error == 0;
+    if (opened)
+        file->GetStream(&error, false);
+    file->ReleaseFileHandle();
+    if (error == 0)
+        return ICommand::kSuccess;
+    text = opened ? "Unable to download " + file->GetFullName() + ": " + file->GetErrorText()
+                  : file->GetOpenErrorMessage();
+    return MapStreamError(error);
+}
 
 int32_t CheckDownloadFiles(const CCommandRef& command, const SFileLocation& target, const CLocalFileCollection& files,
                            wxString& text)

@@ -10,6 +10,7 @@
 #include <wx/string.h>
 
 #include "kivo/filemanager/Command.h"
+#include "kivo/filemanager/LocalFile.h"
 #include "kivo/filemanager/util/CommandRef.h"
 #include "kivo/filestream/Tag.h"
 
@@ -22,8 +23,13 @@ constexpr int kChooseOk = 5100;
 constexpr int kChooseCancel = 5101;
 
 // 0, or 7, 8, 9, 11 or 18 with the refusal text; 5 for a partition the instrument lacks.
+// Each file is read whole first (CheckFileIntact).
 int32_t CheckDownloadFiles(const CCommandRef& command, const SFileLocation& target, const CLocalFileCollection& files,
                            wxString& text);
+// The file reads whole with its checksum verified, as it will be sent: 0, else the stream
+// error's code with the file's open error text, or "Unable to download NAME: reason" for a
+// file that opens but is damaged. The handle is given back either way.
+int32_t CheckFileIntact(const CLocalFileRef& file, wxString& text);
 // True when the partition takes every file's extension; else the first refusal's text.
 bool CheckFileExtensions(const CCommandRef& command, int32_t partition, const CLocalFileCollection& files,
                          wxString& text);

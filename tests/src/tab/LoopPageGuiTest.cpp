@@ -452,7 +452,8 @@ TEST(LoopPage, SecondLayersOfBothGraphs)
             EXPECT_NE(spec.m_offset, 0);
         }
         if (c.loop && !c.shortLoop)
-            p.harness.Screenshot("loop-page-layers");
+            p.harness.Screenshot("loop-page-layers",
+                                 {p.Page().GetGraph()->GetPlot(), p.Page().GetGraph2()->GetPlot()});
         p.harness.Edit([&] { p.Proj().SetSystemParam(kSystemLoopTrim, CParamValue::Flag(false)); });
     }
 }

@@ -9,10 +9,12 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <wx/app.h>
+#include <wx/event.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
 
@@ -110,10 +112,24 @@ public:
             wxTheApp->ProcessPendingEvents();
         return seen;
     }
-    void Screenshot(const std::string& name)
+    // painted: windows repainted whole before the shot, taken once each one's paint event
+    // has run (a loaded X server paints a refreshed window well after Update() returns).
+    void Screenshot(const std::string& name, const std::vector<wxWindow*>& painted = {})
     {
+        std::set<wxObject*> pending(painted.begin(), painted.end());
+        const auto onPaint = [&pending](wxPaintEvent& event) {
+            pending.erase(event.GetEventObject());
+            event.Skip();
+        };
+        for (wxWindow* window : painted)
+            window->Bind(wxEVT_PAINT, onPaint);
         m_frame->Refresh();
+        for (wxWindow* window : painted)
+            window->Refresh();
         m_frame->Update();
+        EXPECT_TRUE(VaskTest::YieldUntil([&pending] { return pending.empty(); })) << name << ": not painted";
+        for (wxWindow* window : painted)
+            window->Unbind(wxEVT_PAINT, onPaint);
         VaskTest::WriteScreenshot(VaskTest::RenderWindow(m_frame), name);
     }
 

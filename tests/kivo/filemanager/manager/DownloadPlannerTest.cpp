@@ -111,7 +111,7 @@ TEST_F(DownloadPlannerTest, CorruptReplacingFileKeepsTheInstrumentsFile)
     FmTest::Corrupt(m_dir / "Bells.vsmp");
     const int32_t result = Download(SFileLocation(0, -1, -1), {good, bad}, 1);
     EXPECT_TRUE(result == 7 || result == 8 || result == 9) << result;
-    EXPECT_EQ(m_manager->GetErrorText(), bad->GetErrorText());
+    EXPECT_EQ(m_manager->GetErrorText(), "Unable to download Bells.vsmp: " + bad->GetErrorText());
     EXPECT_EQ(At(m_first), "Bells 0");
     EXPECT_EQ(At(m_second), "Drums 0");
     EXPECT_TRUE(m_client->TakeCalls().empty());

@@ -229,6 +229,51 @@ TEST_F(SimulatedDownloadTest, RecordedSampleIsCheckedAndLandsAtItsPlannedLocatio
     EXPECT_EQ(m_manager.GetPartitionConst(kSampleLibrary).GetBeginCount(), 0);
 }
 
+// A damaged sample file (cut to half, one byte flipped) is refused with its name and reason
+// by the download checks and by the file manager's own planning; nothing of it reaches the
+// instrument. The good file beside them arrives.
+TEST_F(SimulatedDownloadTest, DamagedSampleFileIsRefusedBeforeAnythingIsSent)
+{
+    Connect();
+    const std::vector<unsigned char> whole = VaskTest::ReadBytes(Fixture("Tone.vsmp4"));
+    std::vector<unsigned char> flipped = whole;
+    flipped[flipped.size() / 2] ^= 0x5A;
+    const struct {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        const char* text;  // empty: the file is sent
+    } cases[] = {
+        {"cut to half", std::vector<unsigned char>(whole.begin(), whole.begin() + long(whole.size() / 2)),
+         "Tone.vsmp4: "},
+        {"one byte flipped", flipped, "Unable to download Tone.vsmp4: Checksum error (File seems broken)"},
+        {"good", whole, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = m_dir / "Tone.vsmp4";
+        VaskTest::WriteBytes(path, c.bytes);
+        const SDownloadDestination destination = m_manager.GetDownloadLocation(SFileLocation(kSampleLibrary, -1, -1));
+        wxString text;
+        const int32_t checked = m_manager.CheckFileTypes(Files({path}), destination.m_location, text);
+        // The planning refuses alike when the checks were not asked first.
+        const int32_t planned = m_manager.Download(destination, Files({path}), 0);
+        Settle();
+        ASSERT_TRUE(m_manager.IsIdle());
+        if (*c.text == 0) {
+            EXPECT_EQ(checked, 0) << text;
+            EXPECT_EQ(planned, 0) << m_manager.GetErrorText();
+            EXPECT_EQ(Part(kSampleLibrary).files.size(), 1u);
+            continue;
+        }
+        EXPECT_NE(checked, 0);
+        EXPECT_EQ(planned, checked);
+        EXPECT_NE(text.Find(c.text), wxNOT_FOUND) << text;
+        EXPECT_EQ(m_manager.GetErrorText(), text);
+        EXPECT_TRUE(Part(kSampleLibrary).files.empty());
+        EXPECT_TRUE(SentIds().empty()) << SentIds().size() << " frames sent";
+    }
+}
+
 TEST_F(SimulatedDownloadTest, BankDownloadReplacesTheBank)
 {
     Part(kSampleLibrary).files[{0, 0}] = SimFile("Old One", 3000);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/filename.h>
@@ -384,6 +385,63 @@ public:
 
 // In organise mode on the instrument: a block moved one slot down arrives there (the last
 // file sent first), and a copy drag onto an occupied slot is refused with its box.
+// A damaged sample file dropped on the librarian is refused with its name and reason in the
+// "Download Failed" box, and nothing reaches the instrument; the same file whole arrives.
+TEST_F(LibrarianOnInstrument, DroppedDamagedSampleIsRefused)
+{
+    const int32_t index = SampLibIndex();
+    ASSERT_GE(index, 0);
+    auto& stored = m_rig.GetInstrument().GetFileTransfer()->GetStorage().Partitions()[size_t(index)];
+    stored.flags[1] = true;
+    SViewSettings view;
+    view.m_itemNoun = "sample";
+    CPartitionCtrl* panel = OpenPanel(view);
+    ASSERT_NE(panel, nullptr);
+    CLibrarianCtrl* librarian = panel->GetList(0);
+
+    wxString folder = wxFileName::CreateTempFileName("vask-librarian");
+    wxRemoveFile(folder);
+    ASSERT_TRUE(wxFileName::Mkdir(folder));
+    const wxString path = WriteSample(folder, "Dropped");
+    const std::vector<unsigned char> whole = VaskTest::ReadBytes(path.utf8_string());
+    std::vector<unsigned char> flipped = whole;
+    flipped[flipped.size() / 2] ^= 0x5A;
+    const struct {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        const char* error;  // empty: the file arrives
+    } cases[] = {
+        {"cut to half", std::vector<unsigned char>(whole.begin(), whole.begin() + long(whole.size() / 2)),
+         "Download Failed: Unable to "},
+        {"one byte flipped", flipped,
+         "Download Failed: Unable to download Dropped.vsmp3: Checksum error (File seems broken)"},
+        {"whole", whole, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VaskTest::WriteBytes(path.utf8_string(), c.bytes);
+        m_progress.errors.clear();
+        Kivo::FileManager::CLocalFileCollection files;
+        files.Add(path);
+        const wxDragResult result = librarian->HandleDroppedFiles({index, 0, -1}, files, wxDragCopy);
+        Kivo::ProtocolManager::CManager& manager = *App().GetMainFrame()->GetProtocolManager();
+        ASSERT_TRUE(Run([&] { return panel->GetState() == 0 && manager.IsIdle(); }));
+        if (*c.error == 0) {
+            EXPECT_EQ(result, wxDragCopy);
+            EXPECT_TRUE(m_progress.errors.empty()) << m_progress.errors.front();
+            ASSERT_TRUE(Run([&] { return stored.files.size() == 1; }));
+            continue;
+        }
+        EXPECT_EQ(result, wxDragNone);
+        ASSERT_EQ(m_progress.errors.size(), 1u);
+        EXPECT_TRUE(m_progress.errors[0].StartsWith(c.error)) << m_progress.errors[0];
+        EXPECT_NE(m_progress.errors[0].Find("Dropped.vsmp3"), wxNOT_FOUND) << m_progress.errors[0];
+        EXPECT_TRUE(stored.files.empty());
+    }
+    EXPECT_TRUE(m_prompt.texts.empty()) << m_prompt.texts.front();
+    wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
+}
+
 TEST_F(LibrarianOnInstrument, MovesByDraggingInOrganiseMode)
 {
     const int32_t index = SampLibIndex();
