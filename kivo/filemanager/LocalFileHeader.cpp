@@ -1,6 +1,7 @@
 #include "kivo/filemanager/LocalFileHeader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
 #include <wx/filename.h>
@@ -36,16 +37,21 @@ bool CopyPayload(Kivo::Stream::IInput& in, Kivo::Stream::IOutput& out, int64_t s
     return true;
 }
 
-// Writes the rewritten container to temp; false (temp removed) on any failure.
+// Writes the rewritten container to temp; false (temp removed) on any failure, with the
+// system's errno in error (0 when the copy failed on its reading side).
 bool WriteRewritten(Kivo::FileStream::CVaskFileInputStreamBase& in, Kivo::FileStream::CMetaData& meta,
-                    const wxString& temp)
+                    const wxString& temp, int& error)
 {
     IFileOps& ops = GetFileOps();
     bool ok;
     {
         Kivo::FileStream::DUZOFileOutputStream out(temp, &meta, 1);
         ok = out.IsOk() && CopyPayload(in, out, meta.GetSize(), ops);
-        ok = ops.Close(out) && ok;
+        error = ok ? 0 : (out.GetSystemError() != 0 ? out.GetSystemError() : errno);
+        const bool closed = ops.Close(out);
+        if (ok && !closed)
+            error = out.GetSystemError() != 0 ? out.GetSystemError() : errno;
+        ok = closed && ok;
     }
     if (!ok)
         ops.Remove(temp);
@@ -71,7 +77,8 @@ bool ReadPackageByte(const wxString& path, int32_t& value)
 
 }  // namespace
 
-int32_t SetLocalFileLocation(const CLocalFileRef& file, int32_t bank, int32_t location, bool skipChecksum)
+int32_t SetLocalFileLocation(const CLocalFileRef& file, int32_t bank, int32_t location, bool skipChecksum,
+                             Kivo::FileSystem::SWriteFailure* failure)
 {
     if (!file)
         return kReplaceFailed;
@@ -89,14 +96,22 @@ int32_t SetLocalFileLocation(const CLocalFileRef& file, int32_t bank, int32_t lo
     meta.SetLocation(location);
     const wxString path = file->GetFullPath();
     const wxString temp = MakeTempPath(path);
-    const bool written = WriteRewritten(*in, meta, temp);
+    // The file named is the user's, never the temporary one beside it.
+    const auto fail = [&](int error) {
+        if (failure)
+            *failure = {path, error != 0 ? error : EIO};
+        return kReplaceFailed;
+    };
+    int writeError = 0;
+    const bool written = WriteRewritten(*in, meta, temp, writeError);
     file->Reset();
     if (!written)
-        return kReplaceFailed;
+        return fail(writeError);
     // Flushed before and after the rename, like every replaced file.
     if (!Kivo::FileSystem::SyncFile(temp) || !GetFileOps().Rename(temp, path)) {
+        const int renameError = errno;
         GetFileOps().Remove(temp);
-        return kReplaceFailed;
+        return fail(renameError);
     }
     const wxString folder = wxFileName(path).GetPath();
     Kivo::FileSystem::SyncFolder(folder.empty() ? wxString(".") : folder);

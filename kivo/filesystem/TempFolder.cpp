@@ -57,13 +57,17 @@ bool CTempFolder::CreateUnique()
     // removed at the exit; the registration goes with the folder's name.
     if (m_mode == 0 && !m_path.empty())
         CExitHook::Get().Keep(m_path);
-    const wxString pattern = GetTempFolder() + wxFileName::GetPathSeparator() + "vask-XXXXXX";
+    const wxString parent = GetTempFolder();
+    const wxString pattern = parent + wxFileName::GetPathSeparator() + "vask-XXXXXX";
     const wxCharBuffer native = pattern.fn_str();
     std::vector<char> buf(native.data(), native.data() + native.length() + 1);
     if (!mkdtemp(buf.data())) {
+        m_error = errno != 0 ? errno : EIO;
+        m_failedIn = parent;
         m_path.clear();
         return false;
     }
+    m_error = 0;
     m_path = wxString(buf.data(), *wxConvFileName);
     // Nothing below a folder of ours outlives it: files there need no flush to the disk.
     MarkScratchFolder(m_path, true);
@@ -78,6 +82,13 @@ void CTempFolder::MakeUniqueName()
     // again with mkdir, which fails rather than follow anything planted meanwhile.
     if (CreateUnique())
         rmdir(m_path.fn_str());
+}
+
+wxString CTempFolder::GetErrorText() const
+{
+    if (m_error == 0 || !m_path.empty())
+        return wxString();
+    return "cannot create a temporary folder in " + m_failedIn + ": " + SystemErrorText(m_error);
 }
 
 int CTempFolder::Create()

@@ -52,6 +52,9 @@ public:
     int Remove();
     // Picks a new unique path without creating the folder.
     void MakeUniqueName();
+    // After a failed creation: "cannot create a temporary folder in FOLDER: REASON", the
+    // system's reason; empty while the folder exists.
+    wxString GetErrorText() const;
 
 private:
     // Creates a new folder with a unique name; the path is empty on failure.
@@ -59,6 +62,8 @@ private:
 
     int m_mode;
     wxString m_path;
+    wxString m_failedIn;  // the folder the last failed creation was in
+    int m_error = 0;      // its errno
 };
 
 }  // namespace Kivo::FileSystem

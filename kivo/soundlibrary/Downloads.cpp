@@ -99,7 +99,8 @@ void CSoundLibrary::DownloadJob(const wxString& target, const wxString& url, ISo
 
     // A name from the index becomes a file name in our folders: refuse anything else.
     const bool safe = cacheMode != 1 || IsSafeFileName(name);
-    const int32_t result = safe ? Download(target, url, IndexSizeOf(url), 0, {}) : kResultBadName;
+    wxString reason;
+    const int32_t result = safe ? Download(target, url, IndexSizeOf(url), 0, {}, &reason) : kResultBadName;
     int32_t cacheResult = 0;
     if (result == 0 && cacheMode == 1) {
         cacheResult = AddToLocalCache(target, true);
@@ -112,11 +113,12 @@ void CSoundLibrary::DownloadJob(const wxString& target, const wxString& url, ISo
         CallJobListener(listener, ticket, url, true);
         return;
     }
-    ReportDownload(name, url, result, cacheResult);
+    ReportDownload(name, url, result, cacheResult, reason);
     CallJobListener(listener, ticket, url, result != 0 || cacheResult != 0);
 }
 
-void CSoundLibrary::ReportDownload(const wxString& name, const wxString& url, int32_t result, int32_t cacheResult)
+void CSoundLibrary::ReportDownload(const wxString& name, const wxString& url, int32_t result, int32_t cacheResult,
+                                   const wxString& reason)
 {
     const bool failed = result != 0 || cacheResult != 0;
     if (failed) {
@@ -125,8 +127,10 @@ void CSoundLibrary::ReportDownload(const wxString& name, const wxString& url, in
             Dispatch(wxString::Format("Error: %s is corrupt", name), true);
         else if (cacheResult != 0)
             Dispatch(wxString::Format("Error: Failed to add %s to local cache. Error = %d", name, cacheResult), true);
-        else if (result == kResultStalled || IsWriteFailure(result))
-            Dispatch(wxString::Format("Failed to download file %s. %s", name, DescribeTransferResult(result)), true);
+        else if (result == kResultStalled || IsWriteFailure(result) || result == kResultRedirectRefused)
+            Dispatch(wxString::Format("Failed to download file %s. %s", name,
+                                      reason.empty() ? DescribeTransferResult(result) : reason),
+                     true);
         else
             Dispatch(wxString::Format("Failed to download file %s. Error = %d", name, result), true);
     } else {
@@ -142,13 +146,13 @@ void CSoundLibrary::ReportDownload(const wxString& name, const wxString& url, in
     }
 }
 
-int32_t CSoundLibrary::Download(const wxString& target, const wxString& url)
+int32_t CSoundLibrary::Download(const wxString& target, const wxString& url, wxString* reason)
 {
-    return Download(target, url, 0, 0, {});
+    return Download(target, url, 0, 0, {}, reason);
 }
 
 int32_t CSoundLibrary::Download(const wxString& target, const wxString& url, int64_t indexSize, int64_t maxSize,
-                                std::function<bool(const wxString&)> accept)
+                                std::function<bool(const wxString&)> accept, wxString* reason)
 {
     {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
@@ -170,7 +174,8 @@ int32_t CSoundLibrary::Download(const wxString& target, const wxString& url, int
     STransferOptions options =
         MakeTransferOptions(EscapeBlanks(url), m_caFile, std::getenv("SOUND_LIBRARY_DOWNLOAD_LIMIT_KB"));
     options.stallWindowMs = m_stallWindowMs;
-    return RunTransfer(options, target, hooks, &m_transferWaker, Kivo::GetClock().WallMillis(), &m_connections);
+    return RunTransfer(options, target, hooks, &m_transferWaker, Kivo::GetClock().WallMillis(), &m_connections,
+                       reason);
 }
 
 double CSoundLibrary::ComputeOverallPercent(int32_t batchCount, int32_t waiting, double filePercent)

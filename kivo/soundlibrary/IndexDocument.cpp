@@ -1,5 +1,7 @@
 // The engine's index: the cached document, its parse, the name registration and the
 // update job.
+#include <mutex>
+
 #include <wx/filename.h>
 
 #include "kivo/app/Clock.h"
@@ -92,11 +94,28 @@ bool CSoundLibrary::UpdateIndex(bool force)
         cacheTime = wxFileName(m_indexPath).GetModificationTime().GetTicks();
     const int64_t now = Kivo::GetClock().WallMillis() / 1000;
     m_lastIndexResult = 0;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        m_lastIndexReason.clear();
+    }
     if (!force && now - cacheTime <= 0)
         return false;
     // A page that is not an index (a portal's login page, say) never replaces the cache.
-    m_lastIndexResult = Download(m_indexPath, GetIndexUrl(), 0, kMaxIndexBytes, &CIndexReader::IsIndexDocument);
-    return m_lastIndexResult == 0;
+    wxString reason;
+    const int32_t result =
+        Download(m_indexPath, GetIndexUrl(), 0, kMaxIndexBytes, &CIndexReader::IsIndexDocument, &reason);
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        m_lastIndexReason = reason;
+    }
+    m_lastIndexResult = result;
+    return result == 0;
+}
+
+wxString CSoundLibrary::GetLastIndexReason() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_lastIndexReason;
 }
 
 void CSoundLibrary::UpdateIndexJob(bool force)

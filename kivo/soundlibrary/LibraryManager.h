@@ -41,6 +41,8 @@ public:
     // Hands the file to the replace feature; false when that feature does not exist.
     virtual bool ReplaceFile(const Kivo::Protocol::FileTransfer::SFileLocation& location,
                              const Kivo::FileManager::CLocalFileRef& file) = 0;
+    // Why the last download of local files was refused ("Unknown file stream type: 0").
+    virtual wxString GetLastRefusal() { return wxString(); }
 };
 
 }  // namespace Kivo::SoundLibrary

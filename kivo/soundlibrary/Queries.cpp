@@ -281,11 +281,18 @@ bool CSoundLibrary::IsItemSupported(int32_t deviceId, const wxString& type, cons
     return false;
 }
 
-bool CSoundLibrary::TransferToInstrument(const wxString& url, SFileLocation& location)
+bool CSoundLibrary::TransferToInstrument(const wxString& url, SFileLocation& location, wxString* refusal)
 {
     ILibraryManager* manager = m_manager;
-    if (!IsAvailable(manager) || !IsDownloaded(url))
+    const auto refuse = [refusal](const wxString& why) {
+        if (refusal)
+            *refusal = why;
         return false;
+    };
+    if (!IsAvailable(manager))
+        return refuse("the instrument is not connected");
+    if (!IsDownloaded(url))
+        return refuse("the file is not in the sound library's folder");
     const wxString name = FileNameFromUrl(url);
     if (location.m_partition == -1)
         location = SFileLocation(GetPartitionIndex(manager, name), -1, -1);
@@ -293,7 +300,10 @@ bool CSoundLibrary::TransferToInstrument(const wxString& url, SFileLocation& loc
     files.Add(GetDataPath(url));
     SetStatus(url, kQueued, -1);
     const int32_t result = manager->DownloadFiles(location, files, 3);
-    return result == 0 || result == 2;
+    if (result == 0 || result == 2)
+        return true;
+    const wxString why = manager->GetLastRefusal();
+    return refuse(why.empty() ? wxString::Format("the instrument refused it (%d)", int(result)) : why);
 }
 
 bool CSoundLibrary::ReplaceOnInstrument(const SFileLocation& location, const wxString& url)

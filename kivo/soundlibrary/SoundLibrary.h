@@ -121,6 +121,8 @@ public:
     bool UpdateIndex(bool force);
     // The last index fetch's transfer result (0 also when none was needed).
     int32_t GetLastIndexResult() const { return m_lastIndexResult; }
+    // Why the last index fetch failed, as the transfer tells it; empty when it did not.
+    wxString GetLastIndexReason() const;
     SAppInfo GetApplicationInfo() const;
     SAppInfo GetInstrumentInfo(int32_t id);
     // A copy of the index records, under the lock.
@@ -136,8 +138,9 @@ public:
     // ticket 0 calls listener directly; else the listener registered under the ticket.
     void DownloadJob(const wxString& target, const wxString& url, ISoundLibraryListener* listener,
                      int32_t cacheMode, uint64_t ticket = 0);
-    // One transfer on the calling thread; 0, or libcurl's code or the HTTP status.
-    int32_t Download(const wxString& target, const wxString& url);
+    // One transfer on the calling thread; 0, or libcurl's code or the HTTP status. reason: on
+    // failure, why, naming the file that could not be written.
+    int32_t Download(const wxString& target, const wxString& url, wxString* reason = nullptr);
     void OnTransferProgress(int64_t bytes);
     // move: path is a download of our own, moved into the cache when it can be.
     int32_t AddToLocalCache(const wxString& path, bool move = false);
@@ -169,7 +172,10 @@ public:
     std::optional<SInstrument> FindItemByFileName(const wxString& name, int32_t keepExtension, int32_t exact) const;
     static bool IsItemSupported(int32_t deviceId, const wxString& type, const wxString& version,
                                 const std::vector<SSupportedDevice>& devices);
-    bool TransferToInstrument(const wxString& url, Kivo::Protocol::FileTransfer::SFileLocation& location);
+    // refusal: why the file was not sent ("the instrument is not connected", the file's own
+    // reason such as its stream type, size or checksum).
+    bool TransferToInstrument(const wxString& url, Kivo::Protocol::FileTransfer::SFileLocation& location,
+                              wxString* refusal = nullptr);
     bool ReplaceOnInstrument(const Kivo::Protocol::FileTransfer::SFileLocation& location, const wxString& url);
     void AddDroppedFiles(const Kivo::FileManager::CLocalFileCollection& files);
     int32_t ImportDroppedFiles();
@@ -199,8 +205,9 @@ private:
     void DispatchProgress(double percent, double share);
     // indexSize: the index's size of the file or 0; maxSize: a bound on any body or 0.
     int32_t Download(const wxString& target, const wxString& url, int64_t indexSize, int64_t maxSize,
-                     std::function<bool(const wxString&)> accept);
-    void ReportDownload(const wxString& name, const wxString& url, int32_t result, int32_t cacheResult);
+                     std::function<bool(const wxString&)> accept, wxString* reason = nullptr);
+    void ReportDownload(const wxString& name, const wxString& url, int32_t result, int32_t cacheResult,
+                        const wxString& reason = wxString());
     int64_t IndexSizeOf(const wxString& url) const;
     static SLookups BuildLookups(const SIndexData& index);
 
@@ -241,6 +248,7 @@ private:
     std::atomic<int64_t> m_failWritesAfter{-1};
     std::atomic<int64_t> m_stallWindowMs{STransferOptions().stallWindowMs};
     std::atomic<int32_t> m_lastIndexResult{0};
+    wxString m_lastIndexReason;  // under m_mutex
     CTransferWaker m_transferWaker;
     CConnectionCache m_connections;
     std::mutex m_wakeMutex;

@@ -111,6 +111,7 @@ struct SRunState {
     int64_t windowStart = -1;  // ms on the clock seam; -1 before the first look
     int64_t windowBytes = 0;   // total written when the window began
     bool stalled = false;
+    std::string refusedRedirect;  // where a refused redirect pointed
 };
 
 // The most any answer may carry whatever it announces: the caller's bound, and the index's
@@ -191,8 +192,24 @@ int ProgressCallback(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return CheckStall(*state) ? 1 : 0;
 }
 
+curl_socket_t OpenSocketCallback(void* user, curlsocktype, curl_sockaddr*)
+{
+    const int fd = static_cast<SRunState*>(user)->hooks->openSocket();
+    return fd >= 0 ? curl_socket_t(fd) : CURL_SOCKET_BAD;
+}
+
+int SocketOptionCallback(void*, curl_socket_t, curlsocktype)
+{
+    return CURL_SOCKOPT_ALREADY_CONNECTED;
+}
+
 void ApplyOptions(CURL* easy, const STransferOptions& o, SRunState& state)
 {
+    if (state.hooks->openSocket) {
+        Curl().easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, OpenSocketCallback);
+        Curl().easy_setopt(easy, CURLOPT_OPENSOCKETDATA, &state);
+        Curl().easy_setopt(easy, CURLOPT_SOCKOPTFUNCTION, SocketOptionCallback);
+    }
     Curl().easy_setopt(easy, CURLOPT_URL, o.url.c_str());
     Curl().easy_setopt(easy, CURLOPT_CA_CACHE_TIMEOUT, o.caCacheTimeout);
     Curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, o.followLocation);
@@ -301,7 +318,7 @@ int32_t CheckAnswer(CURL* easy, int32_t result, const SRunState& state)
 }
 
 // Performs the request and every redirect it is allowed to follow, at most maxRedirects.
-int32_t PerformFollowing(CURL* easy, const STransferOptions& options, const SRunState& state,
+int32_t PerformFollowing(CURL* easy, const STransferOptions& options, SRunState& state,
                          CTransferWaker* waker)
 {
     std::string current = options.url;
@@ -318,8 +335,10 @@ int32_t PerformFollowing(CURL* easy, const STransferOptions& options, const SRun
         if (hops >= options.maxRedirects)
             return kResultTooManyRedirects;
         const std::string next = location;
-        if (!IsRedirectAllowed(current, next))
+        if (!IsRedirectAllowed(current, next)) {
+            state.refusedRedirect = next;
             return kResultRedirectRefused;
+        }
         current = next;
         Curl().easy_setopt(easy, CURLOPT_URL, current.c_str());
     }
@@ -480,12 +499,15 @@ STransferOptions MakeTransferOptions(const wxString& url, const wxString& caInfo
 }
 
 int32_t RunTransfer(const STransferOptions& options, const wxString& target, const STransferHooks& hooks,
-                    CTransferWaker* waker, int64_t startMillis, CConnectionCache* connections)
+                    CTransferWaker* waker, int64_t startMillis, CConnectionCache* connections, wxString* reason)
 {
     // The temporary file is made now; it is opened for writing only when a body arrives.
     Kivo::FileSystem::CSafeWrite write(target);
-    if (!write.IsOk())
+    if (!write.IsOk()) {
+        if (reason)
+            *reason = write.GetErrorText();
         return kResultWriteError;
+    }
     SRunState state;
     state.hooks = &hooks;
     state.options = &options;
@@ -516,6 +538,18 @@ int32_t RunTransfer(const STransferOptions& options, const wxString& target, con
         result = kResultRejected;
     if (result == 0 && !write.Commit())
         result = WriteFailure(errno);  // the rename's or the flush's reason
+    if (result != 0 && reason) {
+        // The safe writer names the target (never its temporary file) and the system's reason.
+        if (const Kivo::FileSystem::SWriteFailure failure = write.GetFailure(); failure.HasFailed())
+            *reason = "cannot write " + failure.Describe();
+        else if (IsWriteFailure(result))
+            *reason = "cannot write " + target + ": " + DescribeTransferResult(result);
+        else if (result == kResultRedirectRefused && !state.refusedRedirect.empty())
+            *reason = "Redirect to " + wxString::FromUTF8(state.refusedRedirect) +
+                      " refused: it leaves the library's address";
+        else
+            *reason = DescribeTransferResult(result);
+    }
     if (result != 0)
         write.Discard();
     return result;

@@ -119,6 +119,9 @@ struct STransferHooks {
     // Checks the complete temporary file before it takes the target's place.
     std::function<bool(const wxString& temporary)> accept;
     int64_t failWritesAfter = -1;
+    // Tests and the fuzzer: a connected socket for each connection in place of the network
+    // (the address is then never dialled); -1 fails the connection.
+    std::function<int()> openSocket;
 };
 
 // Results besides libcurl's codes and HTTP statuses.
@@ -161,8 +164,11 @@ wxString DescribeTransferResult(int32_t result);
 
 // 0 when target now holds the complete body of a 2xx answer; otherwise libcurl's result
 // code, or the HTTP status of an answer outside 2xx, or one of the codes above.
-// connections: null for a connection of its own, closed at the end.
+// connections: null for a connection of its own, closed at the end. reason: on failure, the
+// reason for a person, naming the file that could not be written or the address a refused
+// redirect pointed to ("cannot write X: No space left on device").
 int32_t RunTransfer(const STransferOptions& options, const wxString& target, const STransferHooks& hooks,
-                    CTransferWaker* waker, int64_t startMillis, CConnectionCache* connections = nullptr);
+                    CTransferWaker* waker, int64_t startMillis, CConnectionCache* connections = nullptr,
+                    wxString* reason = nullptr);
 
 }  // namespace Kivo::SoundLibrary

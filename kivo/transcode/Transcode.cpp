@@ -47,9 +47,16 @@ void CTranscode::OnDecodeFinished(int32_t result)
     m_encoder = std::make_unique<CEncodeBundle>(m_settings.m_target, m_targetPath, this, this);
     const int32_t rc = m_encoder->Start(*m_record, m_items);
     if (rc != kEncodeSucceeded) {
-        m_statusText = EncodeResultText(rc);
+        SetEncodeFailure(rc);
         Report(kTranscodeEncodeError);
     }
+}
+
+void CTranscode::SetEncodeFailure(int32_t result)
+{
+    // A file that could not be written is named with the system's reason.
+    const wxString written = m_encoder ? m_encoder->GetErrorText() : wxString();
+    m_statusText = written.empty() ? EncodeResultText(result) : EncodeResultText(result) + ": " + written;
 }
 
 void CTranscode::OnEncodeFinished(int32_t result)
@@ -60,7 +67,7 @@ void CTranscode::OnEncodeFinished(int32_t result)
         Report(kTranscodeSucceeded);
         return;
     }
-    m_statusText = EncodeResultText(result);
+    SetEncodeFailure(result);
     Report(kTranscodeEncodeError);
 }
 

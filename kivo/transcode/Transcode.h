@@ -75,6 +75,9 @@ public:
 private:
     // Tells the parent once.
     void Report(int32_t status);
+    // The status text of a failed encode: the result and, when the file could not be
+    // written, the file and the system's reason.
+    void SetEncodeFailure(int32_t result);
 
     STranscodeSettings m_settings;
     wxString m_sourcePath;

@@ -1,5 +1,7 @@
 #include "kivo/transcode/TranscodeMulti.h"
 
+#include <algorithm>
+
 #include <unistd.h>
 
 #include <wx/filename.h>
@@ -53,6 +55,7 @@ int32_t CTranscodeMulti::Start()
     const wxString extension = TargetExtension(m_settings.m_target.format);
     const wxString separator = wxFileName::GetPathSeparator();
     m_targets.clear();
+    m_madeFolders.clear();
     for (const wxString& source : m_sources) {
         wxFileName name(source);
         // A bare file name is beside the working folder, never at the root.
@@ -62,12 +65,16 @@ int32_t CTranscodeMulti::Start()
             folder = name.GetPath() + separator + extension;
         // A temporary folder that could not be made has no path: never write beside the root.
         if (m_besideSource || folder.empty()) {
+            const bool existed = !folder.empty() && wxFileName::DirExists(folder);
             if (folder.empty() || !Kivo::FileSystem::CreateFolder(folder)) {
+                RemoveEmptyMadeFolders();
                 // The temporary folder that could not be made is named by where it was asked for.
                 const wxString named = folder.empty() ? Kivo::FileSystem::GetTempFolder() : folder;
                 m_listener->OnTranscodeMessage(kTranscodeFileError, "Unable to create folder '" + named + "'");
                 return kTranscodeFileError;
             }
+            if (!existed && std::find(m_madeFolders.begin(), m_madeFolders.end(), folder) == m_madeFolders.end())
+                m_madeFolders.push_back(folder);
         }
         m_targets.push_back(folder + separator + name.GetName() + "." + extension);
     }
@@ -83,11 +90,21 @@ int32_t CTranscodeMulti::Start()
     return StartNext();
 }
 
+void CTranscodeMulti::RemoveEmptyMadeFolders()
+{
+    // rmdir takes only an empty folder: one holding a converted file or anything else stays.
+    for (const wxString& folder : m_madeFolders)
+        ::rmdir(folder.fn_str());
+    m_madeFolders.clear();
+}
+
 int32_t CTranscodeMulti::StartNext()
 {
     m_job = std::make_unique<CTranscode>(m_settings, m_sources[m_index], m_targets[m_index], this);
-    if (m_job->Start() != 0)
+    if (m_job->Start() != 0) {
+        RemoveEmptyMadeFolders();
         return kTranscodeDecodeError;
+    }
     m_busy = true;
     return kTranscodeSucceeded;
 }
@@ -103,6 +120,7 @@ void CTranscodeMulti::OnTimer()
 {
     m_busy = false;
     if (m_pendingResult != kTranscodeSucceeded) {
+        RemoveEmptyMadeFolders();
         // The failed job stays until this object goes, so StatusText can still tell it.
         m_listener->OnTranscodeFinished(m_pendingResult, m_pendingStats);
         return;

@@ -42,6 +42,8 @@ public:
 private:
     int32_t StartNext();
     void OnTimer();
+    // Removes the folders beside the sources this run made, when they are still empty.
+    void RemoveEmptyMadeFolders();
 
     std::unique_ptr<Kivo::Delegate::CDelayed> m_timer;
     int32_t m_pendingResult = 0;
@@ -52,6 +54,7 @@ private:
     std::unique_ptr<CTranscode> m_job;
     std::vector<wxString> m_sources;
     std::vector<wxString> m_targets;
+    std::vector<wxString> m_madeFolders;  // beside the sources, made by Start
     uint32_t m_index = 0;
     std::unique_ptr<Kivo::FileSystem::CTempFolder> m_tempFolder;
     bool m_busy = false;

@@ -43,6 +43,7 @@ public:
         downloads.push_back({location, paths, flags});
         return downloadResult;
     }
+    wxString GetLastRefusal() override { return refusal; }
     bool ReplaceFile(const SFileLocation& location, const Kivo::FileManager::CLocalFileRef& file) override
     {
         if (!replaceFeature)
@@ -78,6 +79,7 @@ public:
     std::function<bool(int32_t, const wxString&)> accepts;
     std::vector<SDownload> downloads;
     int32_t downloadResult = 0;
+    wxString refusal;  // what GetLastRefusal answers
     bool replaceFeature = false;
     std::vector<std::pair<SFileLocation, wxString>> replaced;
 };

@@ -258,6 +258,8 @@ TEST(CodecGenerate, RefusalsAndFailures)
     const std::string projectPath = (dir / "Gone.vsmpproj").string();
     ASSERT_EQ(WriteInItsFolder(projectPath, project), 0);
     std::filesystem::remove(wav);
+    // A killed earlier run left its temporary file: this run removes it, failing or not.
+    VaskTest::WriteText(dir / "Gone.vsmp3.tmp", "partial");
     const SRun run = Tool("codec generate " + Quote(projectPath));
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(Value(run.output, "result"), "1") << run.output;

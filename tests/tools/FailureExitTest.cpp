@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/LocalHttpServer.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tools/ToolRun.h"
 
@@ -268,6 +269,27 @@ TEST_F(FailureExit, AScriptRunWithAFailedLineEndsWithStatusOne)
         EXPECT_EQ(errors.find("Sanitizer"), std::string::npos) << what;
         // The run went on to its end.
         EXPECT_NE(run.output.find("> final"), std::string::npos) << what;
+        EXPECT_FALSE(HasRegularFile(m_out.Path())) << what;
+    }
+}
+
+// A redirect away from the library's address, of a file or of the index itself: both runs
+// name where it pointed and why it was not followed, never libcurl's "Unsupported protocol".
+TEST_F(FailureExit, ARefusedRedirectIsToldWithWhereItPointed)
+{
+    VaskTest::CLocalHttpServer server;
+    const std::string away = "http://localhost:" + std::to_string(server.Port()) + "/0";
+    server.SetRoute("/f.bin", VaskTest::Answer(302, "", {"Location: " + away}));
+    server.SetRoute("/index.xml", VaskTest::Answer(302, "", {"Location: " + away}));
+    const std::string says = "Redirect to " + away + " refused: it leaves the library's address";
+    for (const std::string& args : {"library get " + server.Url("/f.bin") + " %o/f.bin",
+                                   "library index " + server.Url("/index.xml")}) {
+        std::string errors;
+        const SRun run = ToolApart(Expand(args), errors);
+        const std::string what = args + ": " + run.output + "\nerrors: " + errors;
+        EXPECT_EQ(run.exitCode, 1) << what;
+        EXPECT_NE(errors.find(says), std::string::npos) << what;
+        EXPECT_EQ(errors.find("Unsupported protocol"), std::string::npos) << what;
         EXPECT_FALSE(HasRegularFile(m_out.Path())) << what;
     }
 }

@@ -245,6 +245,8 @@ void MakeInputs(const fs::path& in)
     setup("zip create " + i + "/x.vm5pbundle " + i + "/bundle " + i + "/bundle/meta.xml " + i +
           "/bundle/Program/A.vm5p " + Quote((in / "bundle" / "Samp Lib" / "S.vsmp").string()));
     setup("codec encode --format 3 " + i + "/tone.wav " + i + "/tone.vsmp");
+    setup("codec encode --format 4 " + i + "/tone.wav " + i + "/tone.raw");
+    setup("file wrap --tag vsmp --version 400 --name Tone " + i + "/tone.raw " + i + "/Tone.vsmp4");
     setup("device download " + i + "/tone.vsmp --partition 2 --bank 0 --location 3 " +
           Quote("--sim=" + (in / "sim").string()));
 }
@@ -391,6 +393,8 @@ TEST(WriteSafety, AFailedWriteNamesTheFileAndTheSystemsReason)
     VaskTest::WriteText(in / "upload.txt", "upload 2:0:3 " + full.string() + "\n");
     const std::string upload = "fm run " + Quote("--sim=" + (in / "sim").string()) + " " + i + "/upload.txt";
     const std::string convert = "program convert-files --model 57 ";
+    VaskTest::CLocalHttpServer server;
+    server.SetRoute("/f.bin", VaskTest::Answer(200, std::string(200000, 'f')));
 
     struct SCase {
         std::string args;  // %t stands for a target in the full folder
@@ -415,6 +419,7 @@ TEST(WriteSafety, AFailedWriteNamesTheFileAndTheSystemsReason)
         {"loop-decay " + project + " --lo 0 --hi 1 --out %t", ""},
         {"apply-loop " + project + " --variation 1 --seed 1 --out %t", ""},
         {"meta backup new %t 1 2 3 4 5 6 7", ""},
+        {"library get " + server.Url("/f.bin") + " %t", ""},
     };
     all.insert(all.end(), more.begin(), more.end());
     const std::string target = (full / "target").string();
@@ -428,19 +433,29 @@ TEST(WriteSafety, AFailedWriteNamesTheFileAndTheSystemsReason)
         const SRun r = Tool(args);
         const std::string named = (*c.file ? std::string(c.file) : target) + ": No space left on device";
         EXPECT_NE(r.output.find(named), std::string::npos) << args << "\n" << r.output;
+        EXPECT_EQ(r.output.find("Unknown error"), std::string::npos) << args << "\n" << r.output;
+        EXPECT_EQ(r.output.find("No error"), std::string::npos) << args << "\n" << r.output;
         EXPECT_TRUE(!c.exits || r.exitCode != 0) << args << "\n" << r.output;
         std::error_code ignored;
         fs::remove(target, ignored);
     };
-    // The seam, with room on the disk; a program of a bundle fails to be written too.
-    all.push_back({"bundle convert --model 57 " + i + "/x.vm5pbundle", "/Program/A.vm6p", 4});
+    // The seam, with room on the disk: a program of a bundle, a sample converted beside its
+    // source and a sample whose header is rewritten fail to be written too.
+    const std::vector<SCase> seamOnly = {
+        {"bundle convert --model 57 " + i + "/x.vm5pbundle", "/Program/A.vm6p", 4},
+        {"codec transcode --target 4 --beside " + i + "/Tone.vsmp4", "/vsmp4/Tone.vsmp4"},
+        {"fm set-location " + i + "/Tone.vsmp4 7 9", "/in/Tone.vsmp4"},
+    };
+    all.insert(all.end(), seamOnly.begin(), seamOnly.end());
     for (const SCase& c : all) {
         SCOPED_TRACE("write:" + std::to_string(c.nth));
         CWriteFault fault("write", c.nth);
         run(c);
     }
+    // The folder a failed conversion made beside its source goes with it.
+    EXPECT_FALSE(fs::exists(in / "vsmp4"));
     // A full disk.
-    all.pop_back();
+    all.resize(all.size() - seamOnly.size());
     disk.Fill();
     for (const SCase& c : all) {
         SCOPED_TRACE("full");

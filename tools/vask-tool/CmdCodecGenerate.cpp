@@ -150,6 +150,8 @@ int CodecGenerate(const VaskTool::Args& args)
     } else {
         const Codec::CodecVersion version = Codec::GetCodecVersion(Codec::GetCodecVersionList(), o.versionIndex);
         Codec::EncodeOutputNames names(version, folder + wxFileName::GetPathSeparator() + in.GetName());
+        // A killed earlier run of this command left its temporary file beside the target.
+        CEncodeBundle::RemoveLeftover(names.GetFileName());
         Codec::CProject2Struct input(version, project, nullptr);
         // Each job builds and renders its stroke and drops it once coded: never all at once.
         input.SetDeferredRendering(true);

@@ -19,6 +19,7 @@
 #include "kivo/filesystem/InputFile.h"
 #include "kivo/filesystem/SafeWrite.h"
 #include "kivo/filesystem/StandardFolders.h"
+#include "kivo/filesystem/WriteFailure.h"
 #include "tools/vask-tool/Command.h"
 #include "tumo/NameHash.h"
 
@@ -121,14 +122,18 @@ int SetLocation(const VaskTool::Args& args)
         return 2;
     }
     const CLocalFileRef file = CLocalFile::Create(Wx(args[0]));
+    Kivo::FileSystem::SWriteFailure failure;
     const int32_t result =
         Kivo::FileManager::Util::SetLocalFileLocation(file, std::atoi(args[1].c_str()), std::atoi(args[2].c_str()),
-                                                      false);
+                                                      false, &failure);
     std::printf("%d\n", result);
-    if (result != 0) {
-        const wxString opened = file ? file->GetOpenErrorMessage() : wxString();
+    if (result != 0 && failure.HasFailed()) {
+        std::fprintf(stderr, "fm set-location: cannot write %s\n", Utf8(failure.Describe()).c_str());
+    } else if (result != 0) {
+        // A file that opened has no open error to tell: it is a plain file without a header.
+        const wxString opened = file && file->GetError() != 0 ? file->GetOpenErrorMessage() : wxString();
         std::fprintf(stderr, "fm set-location: %s: %s\n", args[0].c_str(),
-                     Utf8(opened.empty() ? wxString("the file could not be rewritten") : opened).c_str());
+                     Utf8(opened.empty() ? wxString("a plain file has no header to rewrite") : opened).c_str());
     }
     return result == 0 ? 0 : 1;
 }

@@ -12,6 +12,7 @@
 #include "kivo/filemanager/util/autodelete/SuggestedFileList.h"
 #include "kivo/filesystem/File.h"
 #include "kivo/filesystem/SafeWrite.h"
+#include "kivo/filesystem/WriteFailure.h"
 #include "tools/vask-tool/CmdFmRun.h"
 
 namespace {
@@ -125,10 +126,11 @@ void AutoDelete(CContext& run, const VaskTool::Args& args)
     const wxString lines = Kivo::FileManager::Util::FormatShortfallLines(*list, &fm);
     if (!lines.empty())
         std::printf("%s\n", Utf8(lines).c_str());
-    const wxString report = list->ShowAutoDeleteList();
+    Kivo::FileSystem::SWriteFailure failure;
+    const wxString report = list->ShowAutoDeleteList(&failure);
     wxFileName out(wxString::FromUTF8(request.out));
     out.MakeAbsolute();
-    wxString reason;
+    wxString reason = failure.Describe();
     if (report.empty() || !Kivo::FileSystem::CopyFileSafely(report, out.GetFullPath(), true, &reason))
         throw CLineError("the report could not be written to " + request.out + (reason.empty() ? "" : ": " + Utf8(reason)));
     std::printf("autodelete report %s\n", Utf8(out.GetFullPath()).c_str());

@@ -16,7 +16,6 @@
 #include "kivo/soundlibrary/IndexTree.h"
 #include "kivo/soundlibrary/PostedTasks.h"
 #include "kivo/soundlibrary/SoundLibrary.h"
-#include "kivo/soundlibrary/Transfer.h"
 #include "tools/vask-tool/Command.h"
 #include "tumo/NameHash.h"
 
@@ -114,7 +113,7 @@ int LibraryIndex(const VaskTool::Args& args)
         std::printf("error %s\n", Utf8(text).c_str());
     if (const int32_t result = engine.GetLastIndexResult(); result != 0) {
         std::fprintf(stderr, "vask-tool library index: %s: %s\n", Utf8(engine.GetIndexUrl()).c_str(),
-                     Utf8(Kivo::SoundLibrary::DescribeTransferResult(result)).c_str());
+                     Utf8(engine.GetLastIndexReason()).c_str());
         return 1;
     }
     return 0;
@@ -131,11 +130,11 @@ int LibraryGet(const VaskTool::Args& args)
     CCollectingPrompt prompt;
     CSoundLibrary engine(folder.Path(), kNoEndpoint, tasks.Poster(), &prompt);
     WaitIdle(engine);
-    const int32_t result = engine.Download(wxString::FromUTF8(args[1]), wxString::FromUTF8(args[0]));
+    wxString reason;
+    const int32_t result = engine.Download(wxString::FromUTF8(args[1]), wxString::FromUTF8(args[0]), &reason);
     std::printf("result %d\n", result);
     if (result != 0)
-        std::fprintf(stderr, "library get: %s: %s\n", args[0].c_str(),
-                     Utf8(Kivo::SoundLibrary::DescribeTransferResult(result)).c_str());
+        std::fprintf(stderr, "library get: %s: %s\n", args[0].c_str(), Utf8(reason).c_str());
     return result == 0 ? 0 : 1;
 }
 

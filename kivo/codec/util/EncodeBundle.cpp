@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include <sys/stat.h>
+
 #include "kivo/codec/Encode.h"
 #include "kivo/codec/SmpFile.h"
 #include "kivo/codec/util/EncodeResult.h"
@@ -42,6 +44,14 @@ CEncodeBundle::~CEncodeBundle()
     }
 }
 
+void CEncodeBundle::RemoveLeftover(const wxString& outputPath)
+{
+    struct stat st {};
+    const wxString temp = TempPathOf(outputPath);
+    if (::lstat(temp.fn_str(), &st) == 0 && S_ISREG(st.st_mode))
+        Kivo::FileSystem::RemoveFile(temp);
+}
+
 int32_t CEncodeBundle::Prepare(VR1::SSmpFile& input)
 {
     // A decoded file without a category section encodes with the defaults.
@@ -51,6 +61,7 @@ int32_t CEncodeBundle::Prepare(VR1::SSmpFile& input)
     const int32_t contentVersion = m_version.GetContentVersion(input.m_revision);
     m_fileBytes = 0;
     m_errorText.clear();
+    RemoveLeftover(m_outputPath);
     m_output = std::make_unique<DUzoOutputVaskFile>(GetTempPath(), "vsmp", contentVersion, code);
     if (!m_output->IsOpen()) {
         FailOutput(m_output->GetSystemError());

@@ -34,7 +34,11 @@ public:
     // All zero once the statistics are gone (after a failed encode).
     void GetStats(SEncodeStats& stats) const;
     DUzoOutputVaskFile* GetOutputFile() override { return m_output.get(); }
-    wxString GetTempPath() const { return m_outputPath + ".tmp"; }
+    wxString GetTempPath() const { return TempPathOf(m_outputPath); }
+    static wxString TempPathOf(const wxString& outputPath) { return outputPath + ".tmp"; }
+    // Removes the temporary file a killed encode into outputPath left beside it (only that
+    // name, and only a regular file); the next encode of the same file calls it first.
+    static void RemoveLeftover(const wxString& outputPath);
     // Why the file could not be written ("cannot write X: No space left on device"); empty
     // when it was, or when the encode failed for another reason. Read once it has finished.
     const wxString& GetErrorText() const { return m_errorText; }

@@ -276,10 +276,11 @@ bool CRestore::SendToInstrument(const wxString& url, SFileLocation location)
         return true;
     if (asked != kNothingToConvert || !m_library->IsDownloaded(url))
         return false;
-    if (m_library->TransferToInstrument(url, location))
+    wxString refusal;
+    if (m_library->TransferToInstrument(url, location, &refusal))
         return true;
-    Kivo::GetUserPrompt().MessageBox(wxString::Format("Unable to restore %s", path), "Restore error",
-                                     wxOK | wxICON_ERROR);
+    Kivo::GetUserPrompt().MessageBox(LibraryRestoreErrorText(wxFileName(path).GetFullName(), refusal),
+                                     "Restore error", wxOK | wxICON_ERROR);
     return false;
 }
 
@@ -297,7 +298,7 @@ void CRestore::OnFileDownloaded(const wxString& url, bool failed)
 void CRestore::OnDownloadFailed(wxThreadEvent& event)
 {
     const wxString path = m_library->GetDataPath(event.GetString());
-    m_owner->OnRestoreText(wxString::Format("Unable to restore %s", path));
+    m_owner->OnRestoreText(LibraryRestoreErrorText(wxFileName(path).GetFullName(), "the download failed"));
 }
 
 void CRestore::OnTransferReady(wxThreadEvent&)
@@ -343,6 +344,11 @@ void CRestore::OnTranscodeProgress(uint32_t percent)
     // While files still wait for their download, the progress is theirs, not the job's.
     if (m_transfers->GetQueueCount() == 0)
         m_owner->OnRestoreProgress(percent);
+}
+
+wxString LibraryRestoreErrorText(const wxString& name, const wxString& reason)
+{
+    return reason.empty() ? "Unable to restore " + name : "Unable to restore " + name + ": " + reason;
 }
 
 }  // namespace Kivo::FileManager::Util

@@ -110,4 +110,7 @@ private:
     std::unique_ptr<ISuggestedFileList> m_suggestions;
 };
 
+// The box of a library file that could not be sent: its name (never the cache's path) and why.
+wxString LibraryRestoreErrorText(const wxString& name, const wxString& reason);
+
 }  // namespace Kivo::FileManager::Util

@@ -83,6 +83,11 @@ bool CLibraryManagerAdapter::ReplaceFile(const Kivo::Protocol::FileTransfer::SFi
     return m_manager->GetFeatureHandler().SubstituteWith(location, file) != kFeatureMissing;
 }
 
+wxString CLibraryManagerAdapter::GetLastRefusal()
+{
+    return m_manager ? m_manager->GetErrorText() : wxString();
+}
+
 namespace {
 
 struct SInstalled {

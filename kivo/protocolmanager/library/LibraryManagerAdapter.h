@@ -37,6 +37,7 @@ public:
                           const Kivo::FileManager::CLocalFileCollection& files, int32_t flags) override;
     bool ReplaceFile(const Kivo::Protocol::FileTransfer::SFileLocation& location,
                      const Kivo::FileManager::CLocalFileRef& file) override;
+    wxString GetLastRefusal() override;
 
 private:
     // Guards m_manager against Detach while the worker asks for the cache.

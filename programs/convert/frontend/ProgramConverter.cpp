@@ -207,7 +207,8 @@ int CProgramConverter::ConvertFiles(const wxString& noun, int modelId,
         targetPath += file->GetName();
         targetPath += '.';
         targetPath += wxString::FromUTF8(targetExt);
-        std::string writeError;
+        // A folder that cannot be made is named with the system's reason, as a file would be.
+        std::string writeError = folder.GetErrorText().utf8_string();
         const int code = folder.GetPath().empty() ? int(kUnknownError)
                                                   : ConvertProgramFile(targetPath.utf8_string(),
                                                                        file->GetFullPath().utf8_string(), report, 0,
@@ -224,8 +225,10 @@ int CProgramConverter::ConvertFiles(const wxString& noun, int modelId,
     if (result == kConversionCancelled)
         return result;
     if (result > kConvertedWithIssues) {
-        // A file that could not be written is named with the system's reason.
-        const wxString text = m_writeFailure.empty() ? ErrorText(result) : ErrorText(result) + "\n\n" + m_writeFailure;
+        // A file that could not be written is named with the system's reason, under what
+        // failed (the conversion), never under a code that says nothing.
+        const wxString text =
+            m_writeFailure.empty() ? ErrorText(result) : ErrorText(kConversionFailed) + "\n\n" + m_writeFailure;
         Kivo::GetUserPrompt().MessageBox(text, wxS("Conversion Error"), wxOK | wxICON_ERROR);
         return result;
     }
@@ -313,7 +316,7 @@ int CProgramConverter::ConvertBundleInRun(int modelId, const Kivo::FileManager::
     Kivo::FileSystem::CTempFolder unpack(0);
     Kivo::FileSystem::CTempFolder staging(0);
     if (unpack.GetPath().empty() || staging.GetPath().empty())
-        return FailBundle(wxS("cannot create a temporary folder"));
+        return FailBundleWrite(unpack.GetPath().empty() ? unpack.GetErrorText() : staging.GetErrorText());
     const wxString sep = wxFileName::GetPathSeparator();
     const wxString unpackDir = unpack.GetPath();
     const wxString stagingDir = staging.GetPath();
@@ -445,7 +448,7 @@ int CProgramConverter::ConvertBundleInRun(int modelId, const Kivo::FileManager::
 
     Kivo::FileSystem::CTempFolder output(1);
     if (output.GetPath().empty())
-        return FailBundle(wxS("cannot create a temporary folder"));
+        return FailBundleWrite(output.GetErrorText());
     const wxString bundlePath =
         output.GetPath() + sep + bundleFile->GetName() + wxS(".") + wxString::FromUTF8(bundleTargetExt);
     SetArchivePhase(false, copyDependencies);

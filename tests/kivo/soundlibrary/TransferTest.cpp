@@ -198,7 +198,8 @@ TEST_F(SoundLibraryTransfer, UnwritableTargetsFail)
     EXPECT_EQ(2, StatusOf(m_server.Url("/f.bin")));
     EXPECT_EQ("previous", ReadText(target));
     EXPECT_FALSE(TempLeftBeside(target));
-    EXPECT_TRUE(m_statusBar.Has("Failed to download file f.bin. The file could not be written", true));
+    EXPECT_TRUE(m_statusBar.Has(
+        "Failed to download file f.bin. cannot write " + target.string() + ": The file could not be written", true));
 }
 
 // A full disk at the temporary file's first write or at its close: the target stays as it was,
@@ -220,8 +221,9 @@ TEST_F(SoundLibraryTransfer, AFullDiskLeavesTheTargetAndNamesTheReason)
         EXPECT_EQ(2, StatusOf(m_server.Url("/f.bin")));
         EXPECT_EQ("previous", ReadText(target));
         EXPECT_EQ(VaskTest::ListNames(folder), std::vector<std::string>{"f.bin"});
+        // The file written is named, never its temporary file.
         EXPECT_TRUE(m_statusBar.Has(
-            "Failed to download file f.bin. The file could not be written: No space left on device", true));
+            "Failed to download file f.bin. cannot write " + target.string() + ": No space left on device", true));
     }
     Fetch(target, m_server.Url("/f.bin"));
     EXPECT_EQ(Body(200000), ReadText(target));

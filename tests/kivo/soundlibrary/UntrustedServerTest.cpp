@@ -2,6 +2,7 @@
 // announced or than the index lists, stalls, or serves an index too large to parse.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "kivo/soundlibrary/SoundLibrary.h"
@@ -56,9 +57,9 @@ protected:
     }
     void TearDown() override { m_engine.reset(); }
 
-    int32_t Get(const std::filesystem::path& target, const std::string& url)
+    int32_t Get(const std::filesystem::path& target, const std::string& url, wxString* reason = nullptr)
     {
-        return m_engine->Download(wxString::FromUTF8(target.string()), wxString::FromUTF8(url));
+        return m_engine->Download(wxString::FromUTF8(target.string()), wxString::FromUTF8(url), reason);
     }
     // Lists url in the index at sizeKb, then fetches it through the queue into target.
     void FetchListed(const std::filesystem::path& target, const std::string& url, int sizeKb)
@@ -90,22 +91,44 @@ TEST_F(SoundLibraryUntrustedServer, RedirectsAreCountedAndStayOnTheirSchemeHostA
     m_server.SetRoute("/loop-b", Answer(301, "moved", {"Location: /loop-a"}));
     const std::string otherHost = "http://localhost:" + std::to_string(m_server.Port());
     m_server.SetRoute("/away", Answer(302, "", {"Location: " + otherHost + "/0"}));
+    m_server.SetRoute("/away.xml", Answer(302, "", {"Location: " + otherHost + "/0"}));
+    m_server.SetRoute("/port.xml", Answer(302, "", {"Location: " + other.Url("/0")}));
     const struct {
         std::string path;
         int32_t result;
         size_t requests;
+        std::string reason;  // the failure's text
+        bool index = false;  // the path is the index document's address, fetched as the index
     } cases[] = {
-        {"/5", 0, 6},
-        {"/6", kResultTooManyRedirects, 6},
-        {"/loop-a", kResultTooManyRedirects, 6},
-        {"/away", kResultRedirectRefused, 1},
-        {"/port", kResultRedirectRefused, 1},
+        {"/5", 0, 6, ""},
+        {"/6", kResultTooManyRedirects, 6, "The server redirected too many times"},
+        {"/loop-a", kResultTooManyRedirects, 6, "The server redirected too many times"},
+        {"/away", kResultRedirectRefused, 1,
+         "Redirect to " + otherHost + "/0 refused: it leaves the library's address"},
+        {"/port", kResultRedirectRefused, 1, "Redirect to " + other.Url("/0") + " refused: it leaves the library's address"},
+        {"/away.xml", kResultRedirectRefused, 1,
+         "Redirect to " + otherHost + "/0 refused: it leaves the library's address", true},
+        {"/port.xml", kResultRedirectRefused, 1,
+         "Redirect to " + other.Url("/0") + " refused: it leaves the library's address", true},
     };
     for (const auto& c : cases) {
-        const size_t before = m_server.Requests().size();
-        const auto target = m_dir / "r.bin";
+        const std::filesystem::path target = c.index ? std::filesystem::path(IndexPath()) : m_dir / "r.bin";
         WriteText(target, "previous");
-        EXPECT_EQ(c.result, Get(target, m_server.Url(c.path))) << c.path;
+        if (c.index) {
+            m_engine.reset();
+            m_engine = MakeEngine(m_server.Url(c.path));
+        }
+        const size_t before = m_server.Requests().size();
+        wxString reason;
+        if (c.index) {
+            m_engine->RequestIndexUpdate(true);
+            WaitIdle(*m_engine);
+            EXPECT_EQ(c.result, m_engine->GetLastIndexResult()) << c.path;
+            reason = m_engine->GetLastIndexReason();
+        } else {
+            EXPECT_EQ(c.result, Get(target, m_server.Url(c.path), &reason)) << c.path;
+        }
+        EXPECT_EQ(c.reason, reason.utf8_string()) << c.path;
         EXPECT_EQ(c.result == 0 ? "the file" : "previous", ReadText(target)) << c.path;
         EXPECT_FALSE(TempLeftBeside(target)) << c.path;
         EXPECT_EQ(c.requests, m_server.Requests().size() - before) << c.path;

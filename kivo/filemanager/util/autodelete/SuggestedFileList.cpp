@@ -2,18 +2,21 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <unordered_map>
 
 #include <wx/filename.h>
 #include <wx/mstream.h>
 
 #include "kivo/app/DocumentOpener.h"
+#include "kivo/app/UserPrompt.h"
 #include "kivo/filemanager/format/FormatStream.h"
 #include "kivo/filemanager/util/CommandRef.h"
 #include "kivo/filemanager/util/Dependency.h"
 #include "kivo/filemanager/util/ModelAccess.h"
 #include "kivo/filesystem/File.h"
 #include "kivo/filesystem/SafeWrite.h"
+#include "kivo/filesystem/StandardFolders.h"
 #include "kivo/filesystem/TempFolder.h"
 #include "kivo/soundlibrary/SoundLibrary.h"
 #include "tumo/NameHash.h"
@@ -436,11 +439,18 @@ int32_t CSuggestedFileList::IndexOfPartition(uint32_t id) const
     return index >= 0 ? index : int32_t(id);
 }
 
-wxString CSuggestedFileList::ShowAutoDeleteList() const
+wxString CSuggestedFileList::ShowAutoDeleteList(Kivo::FileSystem::SWriteFailure* failure) const
 {
+    const auto fail = [failure](const Kivo::FileSystem::SWriteFailure& why) {
+        if (failure)
+            *failure = why;
+        Kivo::GetUserPrompt().MessageBox("The auto delete list could not be written: " + why.Describe(),
+                                         "Auto Delete List", wxOK | wxICON_ERROR);
+        return wxString();
+    };
     Kivo::FileSystem::CTempFolder folder(1);
     if (folder.GetPath().empty())
-        return {};
+        return fail({Kivo::FileSystem::GetTempFolder(), errno != 0 ? errno : EIO});
     const wxString path = folder.GetPath() + wxFileName::GetPathSeparator() + "Auto-Remove-Report.html";
     if (Kivo::FileSystem::FileExists(path))
         wxRemoveFile(path);
@@ -484,8 +494,9 @@ wxString CSuggestedFileList::ShowAutoDeleteList() const
     const size_t size = out.GetSize();
     std::string bytes(size, '\0');
     out.CopyTo(bytes.data(), size);
-    if (!Kivo::FileSystem::WriteFileSafely(path, bytes))
-        return {};
+    Kivo::FileSystem::CSafeWrite write(path);
+    if (!write.IsOk() || !write.Write(bytes.data(), bytes.size()) || !write.Commit())
+        return fail(write.GetFailure());
     Kivo::OpenDocument(path);
     return path;
 }

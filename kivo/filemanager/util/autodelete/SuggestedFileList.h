@@ -17,6 +17,7 @@
 #include "kivo/filemanager/Command.h"
 #include "kivo/filemanager/Partition.h"
 #include "kivo/filemanager/util/SuggestedFiles.h"
+#include "kivo/filesystem/WriteFailure.h"
 
 namespace Kivo::SoundLibrary {
 class CSoundLibrary;
@@ -99,8 +100,9 @@ public:
     ICommandEx* GetCommand() const { return m_command; }
 
     // Writes "Auto-Remove-Report.html" into a new temporary folder (removed at exit) and has
-    // it opened. The path written; empty when the file could not be made.
-    wxString ShowAutoDeleteList() const;
+    // it opened. The path written; empty when the file could not be made: the user is then
+    // told the file and the system's reason, which failure gets as well.
+    wxString ShowAutoDeleteList(Kivo::FileSystem::SWriteFailure* failure = nullptr) const;
 
     // The deletion key from its parts (smallest deletes first).
     static uint64_t ComposeKey(uint64_t nearestUser, uint64_t sizeClass, bool largerThanRemaining, uint64_t liveUsers,

@@ -247,9 +247,4 @@ wxString LibrarySubstituteSelectText(const wxString& modelName)
     return wxString::Format("Select 1 file in Sound Library and 1 file on %s to substitute sounds", modelName);
 }
 
-wxString LibraryRestoreErrorText(const wxString& path)
-{
-    return wxString::Format("Unable to restore %s", path);
-}
-
 }  // namespace Kivo::FileManager::View

@@ -11,6 +11,7 @@
 
 #include <wx/string.h>
 
+#include "kivo/filemanager/util/Restore.h"
 #include "kivo/protocol/filetransfer/records/FileLocation.h"
 #include "kivo/soundlibrary/LibraryTypes.h"
 
@@ -142,7 +143,7 @@ SLibraryMenuState PlanLibraryMenu(const std::vector<SLibraryRowState>& selected,
 wxString LibraryTransferBusyText(const wxString& modelName);
 wxString LibrarySubstituteBusyText(const wxString& modelName);
 wxString LibrarySubstituteSelectText(const wxString& modelName);
-wxString LibraryRestoreErrorText(const wxString& path);
+using Kivo::FileManager::Util::LibraryRestoreErrorText;
 extern const char* const kLibrarySelectToTransfer;
 extern const char* const kLibraryNoInstrument;
 extern const char* const kLibraryMixedSlots;

@@ -845,10 +845,11 @@ bool CSoundLibraryPanel::SendToInstrument(const wxString& url, const SFileLocati
     if (!m_library || !m_library->IsDownloaded(url))
         return false;
     SFileLocation target = location;
-    if (m_library->TransferToInstrument(url, target))
+    wxString refusal;
+    if (m_library->TransferToInstrument(url, target, &refusal))
         return true;
-    const wxString path = m_library->GetDataPath(url);
-    Message(LibraryRestoreErrorText(path), "Restore error", wxICON_ERROR);
+    Message(LibraryRestoreErrorText(wxFileName(m_library->GetDataPath(url)).GetFullName(), refusal), "Restore error",
+            wxICON_ERROR);
     return false;
 }
 

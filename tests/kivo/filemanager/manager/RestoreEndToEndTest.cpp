@@ -134,7 +134,7 @@ TEST_F(RestoreEndToEnd, RefusedTransferAndFailedDownload)
     m_library.m_refuse = true;
     EXPECT_EQ(m_restore->Restore({{"Bells", kE2eSamples}}, {}, kE2eSamples), 2);
     ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0].m_text, "Unable to restore " + wxString::FromUTF8((DataFolder() / "Bells.vsmp4").string()));
+    EXPECT_EQ(Boxes()[0].m_text, "Unable to restore Bells.vsmp4: the instrument refused it (5)");
     EXPECT_EQ(Boxes()[0].m_title, "Restore error");
 }
 

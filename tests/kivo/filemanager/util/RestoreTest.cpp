@@ -158,9 +158,11 @@ TEST_F(RestoreTest, RefusedTransferShowsTheRestoreError)
     Start({});
     PutInData("Bells.vsmp4");
     m_manager.downloadResult = 5;
+    m_manager.refusal = "Unknown file stream type: 0";
     EXPECT_EQ(m_restore->Restore({{"Bells", kRestoreSamples}}, {}, kRestoreSamples), 2);
     ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0].m_text, "Unable to restore " + InData("Bells.vsmp4"));
+    // The file as the library names it and the instrument's reason, not the cache's path.
+    EXPECT_EQ(Boxes()[0].m_text, "Unable to restore Bells.vsmp4: Unknown file stream type: 0");
     EXPECT_EQ(Boxes()[0].m_title, "Restore error");
     EXPECT_EQ(Boxes()[0].m_style, wxOK | wxICON_ERROR);
 }
@@ -175,7 +177,7 @@ TEST_F(RestoreTest, ArrivalsAreSentFromTheGuiThreadAndFailedDownloadsAreReported
     wxAppConsole::GetInstance()->ProcessPendingEvents();
     EXPECT_EQ(Sent(), std::vector<wxString>{InData("Strings.vsmp4")});
     EXPECT_TRUE(Boxes().empty());
-    EXPECT_EQ(m_owner.texts, std::vector<wxString>{"Unable to restore " + InData("Horn.vsmp4")});
+    EXPECT_EQ(m_owner.texts, std::vector<wxString>{"Unable to restore Horn.vsmp4: the download failed"});
 }
 
 TEST_F(RestoreTest, FileSmallerThanItsRoundedIndexSizeIsRestoredWhole)

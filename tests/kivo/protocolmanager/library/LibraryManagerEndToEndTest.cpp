@@ -212,8 +212,10 @@ TEST_F(LibraryManagerEndToEnd, ABodyThatIsNoSampleFileIsNotSent)
     std::filesystem::create_directories(folder);
     VaskTest::WriteText(folder / "Junk.vsmp", std::string(20480, 'z'));
     SFileLocation anywhere(-1, -1, -1);
-    EXPECT_FALSE(m_library->TransferToInstrument(kLibraryUrl + std::string("Junk.vsmp"), anywhere));
+    wxString refusal;
+    EXPECT_FALSE(m_library->TransferToInstrument(kLibraryUrl + std::string("Junk.vsmp"), anywhere, &refusal));
     EXPECT_EQ(m_pm->GetErrorText(), "Unknown file stream type: 0");
+    EXPECT_EQ(refusal, "Unknown file stream type: 0");
     ASSERT_TRUE(SettleUntilIdle());
     EXPECT_TRUE(Part(sampLib).files.empty());
 }

@@ -3,6 +3,7 @@
 // archive progress and calls that arrive while a run is going on.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 
@@ -218,7 +219,7 @@ TEST_F(ConvertFilesRun, ErrorTextsByCode)
     }
 }
 
-// A converted program that cannot be written: the error box keeps the code's text and
+// A converted program that cannot be written: the error box says the conversion failed and
 // names the file and the system's reason; the run writes nothing.
 TEST_F(ConvertFilesRun, AProgramThatCannotBeWrittenIsNamedInTheErrorBox)
 {
@@ -229,7 +230,7 @@ TEST_F(ConvertFilesRun, AProgramThatCannotBeWrittenIsNamedInTheErrorBox)
     EXPECT_EQ(0u, m_outputs.Size());
     ASSERT_EQ(1u, m_prompt.m_boxes.size());
     const wxString text = m_prompt.m_boxes[0].m_text;
-    EXPECT_TRUE(text.StartsWith("Unknown error\n\ncannot write ")) << text;
+    EXPECT_TRUE(text.StartsWith("Conversion failed\n\ncannot write ")) << text;
     EXPECT_TRUE(text.EndsWith("/Good.vm6p: No space left on device")) << text;
     EXPECT_EQ("Conversion Error", m_prompt.m_boxes[0].m_title);
     // The next run's failure without a file of its own is the code's text alone.
@@ -239,6 +240,32 @@ TEST_F(ConvertFilesRun, AProgramThatCannotBeWrittenIsNamedInTheErrorBox)
     EXPECT_EQ(5, m_converter.ConvertFiles("program", 57, Files({File("Cut.vm5p")}), m_outputs));
     ASSERT_EQ(1u, m_prompt.m_boxes.size());
     EXPECT_EQ("Unknown error", m_prompt.m_boxes[0].m_text);
+}
+
+// A temporary folder that cannot be made (its name would be longer than the system allows,
+// which holds for root too): the box names the folder it was to be made in and the reason.
+TEST_F(ConvertFilesRun, ATemporaryFolderThatCannotBeMadeIsNamedInTheErrorBox)
+{
+    WriteMerko5(File("Good.vm5p"));
+    fs::path deep = m_dir.Path();
+    while (deep.string().size() < 4000)
+        deep /= std::string(200, 'd');
+    deep /= std::string(4090 - deep.string().size(), 't');
+    fs::create_directories(deep);
+    const char* saved = std::getenv("TMPDIR");
+    const std::string oldTmp = saved ? saved : "";
+    setenv("TMPDIR", deep.c_str(), 1);
+    const int code = m_converter.ConvertFiles("program", 57, Files({File("Good.vm5p")}), m_outputs);
+    if (saved)
+        setenv("TMPDIR", oldTmp.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    EXPECT_EQ(5, code);
+    EXPECT_EQ(0u, m_outputs.Size());
+    ASSERT_EQ(1u, m_prompt.m_boxes.size());
+    EXPECT_EQ("Conversion failed\n\ncannot create a temporary folder in " + deep.string() + ": File name too long",
+              m_prompt.m_boxes[0].m_text.utf8_string());
+    EXPECT_EQ("Conversion Error", m_prompt.m_boxes[0].m_title);
 }
 
 TEST_F(ConvertFilesRun, SameNamesLandInTwoFoldersAndUnknownTypesAreSkipped)

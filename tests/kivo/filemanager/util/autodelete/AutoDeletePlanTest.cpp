@@ -9,7 +9,12 @@
 #include "AutoDeleteTestModel.h"
 #include "kivo/filemanager/util/ModelAccess.h"
 #include "kivo/filemanager/util/autodelete/AutoDeletePlan.h"
+#include "kivo/app/Services.h"
+#include "kivo/app/UserPrompt.h"
+#include "kivo/filesystem/OutputFile.h"
+#include "kivo/filesystem/WriteFailure.h"
 #include "tests/support/RecordingDocumentOpener.h"
+#include "tests/support/ScriptedPrompt.h"
 
 using namespace AutoDeleteTest;
 using namespace FmUtilTest;
@@ -246,6 +251,37 @@ TEST_F(AutoDeletePage, LabelsAndAnEmptyPlan)
     // Nothing planned, or a list of another kind: nothing changes.
     EXPECT_FALSE(restore.Recalculate(m_list.get(), true, 500, 10).m_changed);
     EXPECT_FALSE(restore.Recalculate(nullptr, true, 500, 10).m_changed);
+}
+
+}  // namespace
+
+namespace {
+
+// A report that cannot be written is told with its file and the system's reason, and none
+// is opened.
+TEST_F(AutoDeletePlan, AReportThatCannotBeWrittenIsToldWithItsReason)
+{
+    m_list->AnalyzePartition(&m_model.m_command, m_model.Partition(kSampLib), {});
+    m_list->Build(m_model.Partition(kSampLib), {}, 5 * kKiB);
+    VaskTest::CRecordingDocumentOpener opener;
+    Kivo::TScopedService<Kivo::IDocumentOpener> guard(opener);
+    VaskTest::CScriptedPrompt prompt;
+    Kivo::TScopedService<Kivo::IUserPrompt> prompting(prompt);
+    for (const auto fault : {Kivo::FileSystem::EWriteFault::kWrite, Kivo::FileSystem::EWriteFault::kClose}) {
+        Kivo::FileSystem::FailWriteAt(fault, 1);
+        Kivo::FileSystem::SWriteFailure failure;
+        const wxString shown = m_list->ShowAutoDeleteList(&failure);
+        Kivo::FileSystem::FailWriteAt(fault, 0);
+        EXPECT_TRUE(shown.empty());
+        EXPECT_TRUE(failure.m_file.EndsWith("/Auto-Remove-Report.html")) << failure.m_file;
+        EXPECT_EQ(failure.GetReason(), "No space left on device");
+    }
+    EXPECT_TRUE(opener.m_paths.empty());
+    ASSERT_EQ(prompt.m_boxes.size(), 2u);
+    EXPECT_TRUE(prompt.m_boxes[0].m_text.StartsWith("The auto delete list could not be written: "))
+        << prompt.m_boxes[0].m_text;
+    EXPECT_TRUE(prompt.m_boxes[0].m_text.EndsWith("/Auto-Remove-Report.html: No space left on device"))
+        << prompt.m_boxes[0].m_text;
 }
 
 }  // namespace

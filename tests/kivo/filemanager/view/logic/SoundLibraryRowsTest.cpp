@@ -292,7 +292,8 @@ TEST(SoundLibraryRowsTest, MenuStatesAndTexts)
     EXPECT_EQ(LibraryTransferBusyText("Zerk"), "Transfer file not available. Zerk is busy");
     EXPECT_EQ(LibrarySubstituteBusyText("Zerk"), "Substitute not available. Zerk is busy");
     EXPECT_EQ(LibrarySubstituteSelectText("Zerk"), "Select 1 file in Sound Library and 1 file on Zerk to substitute sounds");
-    EXPECT_EQ(LibraryRestoreErrorText("/d/a.vsb"), "Unable to restore /d/a.vsb");
+    EXPECT_EQ(LibraryRestoreErrorText("a.vsb", "Unknown file stream type: 0"),
+              "Unable to restore a.vsb: Unknown file stream type: 0");
 }
 
 }  // namespace

@@ -921,8 +921,8 @@ TEST_F(SoundLibraryPanelTest, RefusedHandOverNamesTheCachedFile)
     WaitIdle(*m_engine);
     wxTheApp->ProcessPendingEvents();
     ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_TRUE(Boxes()[0].m_text.StartsWith("Unable to restore ")) << Boxes()[0].m_text;
-    EXPECT_TRUE(Boxes()[0].m_text.EndsWith("Cello.vsmp4")) << Boxes()[0].m_text;
+    // The cached file by its name, and why it was not sent.
+    EXPECT_EQ(Boxes()[0].m_text, "Unable to restore Cello.vsmp4: the instrument is not connected");
     EXPECT_EQ(Boxes()[0].m_title, "Restore error");
 }
 
