@@ -7,7 +7,6 @@
 #include "kivo/app/DocumentOpener.h"
 #include "kivo/filesystem/File.h"
 #include "kivo/filesystem/SafeWrite.h"
-#include "kivo/filesystem/StandardFolders.h"
 #include "kivo/filesystem/TempFolder.h"
 
 namespace Programs::programConverter::htmlReport {
@@ -182,7 +181,7 @@ bool WriteReportFile(const std::vector<SProgramReport>& reports, wxString* error
     Kivo::FileSystem::CTempFolder folder(1);
     if (folder.GetPath().empty()) {
         if (error)
-            *error = "cannot create a temporary folder in " + Kivo::FileSystem::GetTempFolder();
+            *error = folder.GetErrorText();
         return false;
     }
     wxString path = folder.GetPath();

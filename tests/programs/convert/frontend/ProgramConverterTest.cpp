@@ -16,6 +16,7 @@
 #include "kivo/filemanager/util/SourceExtensions.h"
 #include "kivo/product/ProductFactory.h"
 #include "programs/convert/frontend/DownloadConversion.h"
+#include "programs/convert/frontend/HtmlReport.h"
 #include "tests/support/RecordingDocumentOpener.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TestSupport.h"
@@ -242,30 +243,63 @@ TEST_F(ConvertFilesRun, AProgramThatCannotBeWrittenIsNamedInTheErrorBox)
     EXPECT_EQ("Unknown error", m_prompt.m_boxes[0].m_text);
 }
 
-// A temporary folder that cannot be made (its name would be longer than the system allows,
-// which holds for root too): the box names the folder it was to be made in and the reason.
-TEST_F(ConvertFilesRun, ATemporaryFolderThatCannotBeMadeIsNamedInTheErrorBox)
+// TMPDIR set, for the object's life, to a folder whose path leaves no room for a name
+// below it: no temporary folder can be made there, whoever runs the test (root too).
+class CTempFolderLeftNoRoom {
+public:
+    explicit CTempFolderLeftNoRoom(fs::path deep)
+    {
+        while (deep.string().size() < 3900)
+            deep /= std::string(200, 'd');
+        deep /= std::string(4090 - deep.string().size(), 't');
+        fs::create_directories(deep);
+        m_path = deep.string();
+        if (const char* saved = std::getenv("TMPDIR"))
+            m_saved = saved;
+        m_had = std::getenv("TMPDIR") != nullptr;
+        setenv("TMPDIR", m_path.c_str(), 1);
+    }
+    ~CTempFolderLeftNoRoom()
+    {
+        if (m_had)
+            setenv("TMPDIR", m_saved.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+    }
+    CTempFolderLeftNoRoom(const CTempFolderLeftNoRoom&) = delete;
+    CTempFolderLeftNoRoom& operator=(const CTempFolderLeftNoRoom&) = delete;
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+    std::string m_saved;
+    bool m_had = false;
+};
+
+// A temporary folder that cannot be made, for a converted program or for the report: the
+// folder it was to be made in is named with the system's reason.
+TEST_F(ConvertFilesRun, ATemporaryFolderThatCannotBeMadeIsNamedWithItsReason)
 {
     WriteMerko5(File("Good.vm5p"));
-    fs::path deep = m_dir.Path();
-    while (deep.string().size() < 4000)
-        deep /= std::string(200, 'd');
-    deep /= std::string(4090 - deep.string().size(), 't');
-    fs::create_directories(deep);
-    const char* saved = std::getenv("TMPDIR");
-    const std::string oldTmp = saved ? saved : "";
-    setenv("TMPDIR", deep.c_str(), 1);
-    const int code = m_converter.ConvertFiles("program", 57, Files({File("Good.vm5p")}), m_outputs);
-    if (saved)
-        setenv("TMPDIR", oldTmp.c_str(), 1);
-    else
-        unsetenv("TMPDIR");
+    int code = 0;
+    wxString reportError;
+    bool reportWritten = true;
+    std::string says;
+    {
+        const CTempFolderLeftNoRoom noRoom(m_dir.Path());
+        says = "cannot create a temporary folder in " + noRoom.Path() + ": File name too long";
+        code = m_converter.ConvertFiles("program", 57, Files({File("Good.vm5p")}), m_outputs);
+        reportWritten = WriteReportFile({SProgramReport("Good.vm5p")}, &reportError);
+    }
     EXPECT_EQ(5, code);
     EXPECT_EQ(0u, m_outputs.Size());
     ASSERT_EQ(1u, m_prompt.m_boxes.size());
-    EXPECT_EQ("Conversion failed\n\ncannot create a temporary folder in " + deep.string() + ": File name too long",
-              m_prompt.m_boxes[0].m_text.utf8_string());
+    // Compared by parts: the folder's path alone is some 4000 characters.
+    const std::string box = m_prompt.m_boxes[0].m_text.utf8_string();
+    EXPECT_TRUE(box == "Conversion failed\n\n" + says) << box.substr(0, 80) << "..." << box.substr(box.size() - 40);
     EXPECT_EQ("Conversion Error", m_prompt.m_boxes[0].m_title);
+    EXPECT_FALSE(reportWritten);
+    EXPECT_TRUE(reportError.utf8_string() == says) << reportError.Left(80) << "..." << reportError.Right(40);
 }
 
 TEST_F(ConvertFilesRun, SameNamesLandInTwoFoldersAndUnknownTypesAreSkipped)
