@@ -115,10 +115,9 @@ FilePtr OpenProbed(const wxString& path, bool& wav)
         return nullptr;
     }
     // Only a regular file is opened: a pipe without a writer would block the open.
-    if (Kivo::FileSystem::CheckInputFile(path, UINT64_MAX).result != Kivo::FileSystem::EInputFile::kOk) {
-        return nullptr;
-    }
-    return FilePtr(std::fopen(path.fn_str(), "rb"));
+    FILE* file = nullptr;
+    Kivo::FileSystem::OpenInputFile(path, UINT64_MAX, file);
+    return FilePtr(file);
 }
 
 }  // namespace

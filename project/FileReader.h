@@ -60,9 +60,13 @@ public:
     explicit CFileReader(const wxString& path);
 
     // 0, 2 (no such file) or 3 (cannot be opened or read: a folder, a pipe, a file
-    // larger than kMaxProjectFileBytes, a read error, no memory; GetOpenError says which).
+    // larger than kMaxProjectFileBytes, a refusal by the system, a read error, no memory;
+    // GetOpenError says which).
     int OpenForRead();
     const wxString& GetOpenError() const { return m_openError; }
+    // The last OpenForRead failed because the system refused the file or its folder
+    // (GetOpenError holds the system's reason).
+    bool IsRefused() const { return m_refused; }
     // Takes the content from memory instead of the file (fuzzing and tests).
     void OpenFromBytes(const void* data, size_t size);
 
@@ -184,6 +188,7 @@ private:
     wxString m_cwd;
     bool m_haveCwd = false;
     bool m_fromMemory = false;
+    bool m_refused = false;
     std::string m_cwdUtf8;
     int m_cwdUtf8State = 0;  // 0 not made yet, 1 made, -1 not representable
     bool m_plainLines = false;  // no carriage return and no NUL anywhere in the content

@@ -101,10 +101,12 @@ int CFileReader::OpenForRead()
     // Each step of the file is looked at while it is still in the cache.
     bool plain = true;
     auto look = [&plain](const uint8_t* p, size_t n) { plain = plain && IsPlainAscii(p, n); };
-    if (!Kivo::FileSystem::ReadInputFileInto(m_path, kMaxProjectFileBytes, bytes, m_openError, look)) {
-        const bool missing =
-            Kivo::FileSystem::CheckInputFile(m_path, kMaxProjectFileBytes).result == Kivo::FileSystem::EInputFile::kMissing;
-        return missing ? kFileNotFound : kFileOpenError;
+    Kivo::FileSystem::SInputFile opened;
+    const bool read =
+        Kivo::FileSystem::ReadInputFileInto(m_path, kMaxProjectFileBytes, bytes, m_openError, look, &opened);
+    m_refused = opened.result == Kivo::FileSystem::EInputFile::kRefused;
+    if (!read) {
+        return opened.result == Kivo::FileSystem::EInputFile::kMissing ? kFileNotFound : kFileOpenError;
     }
     try {
         TakeBytes(std::move(bytes), plain ? 1 : 0);
@@ -121,6 +123,7 @@ void CFileReader::OpenFromBytes(const void* data, size_t size)
 {
     const auto* p = static_cast<const uint8_t*>(data);
     m_fromMemory = true;
+    m_refused = false;
     m_haveCwd = false;
     m_cwdUtf8State = 0;
     TakeBytes(CFileBytes(p, p + size));

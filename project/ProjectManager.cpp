@@ -6,8 +6,6 @@
 #include <wx/filename.h>
 
 #include "kivo/app/Services.h"
-#include "kivo/filesystem/File.h"
-#include "kivo/filesystem/InputFile.h"
 #include "project/AudioCaches.h"
 #include "project/CurrentProject.h"
 #include "project/FilePaths.h"
@@ -157,18 +155,19 @@ int CProjectManager::OpenProjectDialog(const wxString& hintPath)
 // touched. The working folder follows the file only when the read succeeds.
 int CProjectManager::ProbeAndRead(const wxString& path, std::unique_ptr<CProject>& read, wxString& refusal)
 {
-    const Kivo::FileSystem::SInputFile check = Kivo::FileSystem::CheckInputFile(path, kMaxProjectFileBytes);
-    if (check.result == Kivo::FileSystem::EInputFile::kMissing) {
+    CFileReader reader(path);
+    int rc = reader.OpenForRead();
+    if (rc == kFileNotFound) {
         return kFileNotFound;
     }
-    // A file the system will not show (a folder the user may not read) is no missing file.
-    if (check.result == Kivo::FileSystem::EInputFile::kRefused) {
-        refusal = Kivo::FileSystem::DescribeInputFile(check, kMaxProjectFileBytes);
+    // A file the system will not let the user read (the file's mode or its folder's) is
+    // neither missing nor of another version: the system's reason says why.
+    if (reader.IsRefused()) {
+        refusal = reader.GetOpenError();
         return kFileOpenError;
     }
-    CFileReader reader(path);
-    // A file that cannot be read counts as one without a project header.
-    int rc = reader.OpenForRead() == kFileOk ? CheckFileHeader(reader) : static_cast<int>(kFileUnsupportedVersion);
+    // Any other file that cannot be read counts as one without a project header.
+    rc = rc == kFileOk ? CheckFileHeader(reader) : static_cast<int>(kFileUnsupportedVersion);
     if (rc != kFileOk) {
         return rc;
     }

@@ -15,14 +15,17 @@ struct SOptions {
     bool reportFolderLinks = false;
 };
 
-// Folders the walk must fail to open, with the error number it reports (errno), as a
-// service; tests install one where a permission cannot make the open fail (root ignores
-// folder modes). The files directly in such a folder are refused too (CheckInputFile).
+// Folders the walk must fail to open, and files a read must fail to open, with the error
+// number each reports (errno), as a service; tests install one where a permission cannot make
+// the open fail (root ignores modes). The files directly in such a folder are refused too
+// (CheckInputFile); a refused file is refused where it is opened (OpenInputFile).
 class IOpenFaults {
 public:
     virtual ~IOpenFaults() = default;
     // 0: open the folder normally.
     virtual int FolderOpenError(const std::string& folder) const = 0;
+    // 0: open the file normally.
+    virtual int FileOpenError(const std::string& /*file*/) const { return 0; }
 };
 
 // Calls onFile for every non-folder entry and onFolder for every real folder (before

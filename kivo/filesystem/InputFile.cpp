@@ -28,6 +28,26 @@ int RefusedFolderError(const wxString& path)
     return faults->FolderOpenError(std::string(wxFileName(path).GetPath().fn_str()));
 }
 
+// The error the open-fault seam gives for the file itself, else 0.
+int RefusedFileError(const wxString& path)
+{
+    const Walk::IOpenFaults* faults = Kivo::TService<Walk::IOpenFaults>::Get();
+    return faults ? faults->FileOpenError(std::string(path.fn_str())) : 0;
+}
+
+// The system's error at a look or an open: a missing path, or one through a file, is no
+// file; any other failure is a refusal.
+void TakeSystemError(SInputFile& check, int error)
+{
+    check.size = 0;
+    if (error == ENOENT || error == ENOTDIR) {
+        check.result = EInputFile::kMissing;
+        return;
+    }
+    check.result = EInputFile::kRefused;
+    check.error = error != 0 ? error : EIO;
+}
+
 }  // namespace
 
 SInputFile CheckInputFile(const wxString& path, uint64_t maxBytes)
@@ -40,11 +60,7 @@ SInputFile CheckInputFile(const wxString& path, uint64_t maxBytes)
     if (error == 0 && ::stat(path.fn_str(), &st) != 0)
         error = errno;
     if (error != 0) {
-        // A missing path, or one through a file, is no file; any other failure is a refusal.
-        if (error != ENOENT && error != ENOTDIR) {
-            check.result = EInputFile::kRefused;
-            check.error = error;
-        }
+        TakeSystemError(check, error);
         return check;
     }
     if (!S_ISREG(st.st_mode)) {
@@ -69,6 +85,23 @@ wxString DescribeInputFile(const SInputFile& check, uint64_t maxBytes)
                                 static_cast<unsigned long long>(maxBytes));
     }
     return wxString();
+}
+
+SInputFile OpenInputFile(const wxString& path, uint64_t maxBytes, FILE*& file)
+{
+    file = nullptr;
+    SInputFile check = CheckInputFile(path, maxBytes);
+    if (check.result != EInputFile::kOk)
+        return check;
+    int error = RefusedFileError(path);
+    if (error == 0) {
+        errno = 0;
+        file = std::fopen(path.fn_str(), "rb");
+        error = file ? 0 : errno;
+    }
+    if (!file)
+        TakeSystemError(check, error);
+    return check;
 }
 
 bool ReadInputFile(const wxString& path, uint64_t maxBytes, std::vector<uint8_t>& bytes, wxString& error)

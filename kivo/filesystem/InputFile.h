@@ -39,8 +39,13 @@ SInputFile CheckInputFile(const wxString& path, uint64_t maxBytes);
 // system's reason ("Permission denied"); empty for kOk.
 wxString DescribeInputFile(const SInputFile& check, uint64_t maxBytes);
 
-// The whole file, after CheckInputFile. False with a text in error on any failure,
-// a failed allocation included.
+// CheckInputFile, then the open for reading ("rb"): file is null unless the result is kOk. An
+// open the system refuses (a file the user may not read) is kRefused with its errno, as a
+// refused look is; a file named by the open-fault seam (FolderWalk.h) is refused here.
+SInputFile OpenInputFile(const wxString& path, uint64_t maxBytes, FILE*& file);
+
+// The whole file, after OpenInputFile. False with a text in error on any failure,
+// a failed allocation included; a failure of OpenInputFile gives DescribeInputFile's text.
 bool ReadInputFile(const wxString& path, uint64_t maxBytes, std::vector<uint8_t>& bytes, wxString& error);
 
 // ReadInputFile into any vector of bytes (one whose resize need not zero what it adds). With
@@ -48,19 +53,18 @@ bool ReadInputFile(const wxString& path, uint64_t maxBytes, std::vector<uint8_t>
 // as soon as it is read, while it is still in the cache.
 inline constexpr size_t kInputChunkBytes = 128 * 1024;
 
+// opened, when given, gets what OpenInputFile found.
 template <typename Bytes, typename OnChunk = std::nullptr_t>
 bool ReadInputFileInto(const wxString& path, uint64_t maxBytes, Bytes& bytes, wxString& error,
-                       OnChunk onChunk = nullptr)
+                       OnChunk onChunk = nullptr, SInputFile* opened = nullptr)
 {
     bytes.clear();
-    const SInputFile check = CheckInputFile(path, maxBytes);
-    if (check.result != EInputFile::kOk) {
-        error = DescribeInputFile(check, maxBytes);
-        return false;
-    }
-    FILE* f = std::fopen(path.fn_str(), "rb");
+    FILE* f = nullptr;
+    const SInputFile check = OpenInputFile(path, maxBytes, f);
+    if (opened)
+        *opened = check;
     if (!f) {
-        error = wxString::Format("Could not open file: %s", std::strerror(errno));
+        error = DescribeInputFile(check, maxBytes);
         return false;
     }
     bool ok = true;

@@ -97,31 +97,45 @@ TEST_F(ProjectManagerTest, OpenOfEachFixtureVersion)
     EXPECT_EQ(m_prompt.m_boxes[0].m_text.BeforeFirst(':'), "Unable to open project file " + Path("gone.vsmpproj"));
 }
 
-// A folder the system will not let the user look into (the file layer's seam stands in for
-// its permissions, which root would ignore): the box gives the system's reason, not a missing file.
-class CLockedFolder : public Kivo::FileSystem::Walk::IOpenFaults {
+// A folder the system will not let the user look into, and a file it will not let the user
+// read (the file layer's seam stands in for their permissions, which root would ignore): the
+// box gives the system's reason, not a missing file or an unsupported version.
+class CLockedPath : public Kivo::FileSystem::Walk::IOpenFaults {
 public:
-    explicit CLockedFolder(std::string folder) : m_folder(std::move(folder)) {}
-    int FolderOpenError(const std::string& folder) const override { return folder == m_folder ? EACCES : 0; }
+    explicit CLockedPath(std::string path) : m_path(std::move(path)) {}
+    int FolderOpenError(const std::string& folder) const override { return folder == m_path ? EACCES : 0; }
+    int FileOpenError(const std::string& file) const override { return file == m_path ? EACCES : 0; }
 
 private:
-    std::string m_folder;
+    std::string m_path;
 };
 
-TEST_F(ProjectManagerTest, AProjectInAFolderTheUserMayNotReadGivesTheSystemsReason)
+TEST_F(ProjectManagerTest, AProjectTheUserMayNotReadGivesTheSystemsReason)
 {
     wxMkdir(Path("locked"));
-    VaskTest::WriteText(m_scratch / "locked" / "Song.vsmpproj", Fixture("v54.vsmpproj"));
-    CLockedFolder locked((m_scratch / "locked").string());
-    Kivo::TScopedService<Kivo::FileSystem::Walk::IOpenFaults> guard(locked);
-    EXPECT_EQ(m_manager->OpenProject(Path("locked/Song.vsmpproj")), CProjectManager::kFailed);
-    EXPECT_EQ(m_manager->GetLastResult(), kFileOpenError);
-    ASSERT_EQ(m_prompt.m_boxes.size(), 1u);
-    EXPECT_EQ(m_prompt.m_boxes[0].m_title, "Open failed");
-    EXPECT_EQ(m_prompt.m_boxes[0].m_text,
-              "Unable to open project file " + Path("locked/Song.vsmpproj") + ": " + std::strerror(EACCES) +
-                  ".\n\n" + GetFileResultAdvice(kFileOpenError) + ".");
-    EXPECT_EQ(m_manager->GetProjectName(), "Instrument");
+    wxMkdir(Path("open"));
+    struct {
+        const char* file;
+        const char* locked;  // the folder or the file the system refuses
+    } cases[] = {
+        {"locked/Song.vsmpproj", "locked"},
+        {"open/Song.vsmpproj", "open/Song.vsmpproj"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locked);
+        VaskTest::WriteText(m_scratch / c.file, Fixture("v54.vsmpproj"));
+        CLockedPath locked((m_scratch / c.locked).string());
+        Kivo::TScopedService<Kivo::FileSystem::Walk::IOpenFaults> guard(locked);
+        m_prompt.m_boxes.clear();
+        EXPECT_EQ(m_manager->OpenProject(Path(c.file)), CProjectManager::kFailed);
+        EXPECT_EQ(m_manager->GetLastResult(), kFileOpenError);
+        ASSERT_EQ(m_prompt.m_boxes.size(), 1u);
+        EXPECT_EQ(m_prompt.m_boxes[0].m_title, "Open failed");
+        EXPECT_EQ(m_prompt.m_boxes[0].m_text, "Unable to open project file " + Path(c.file) + ": " +
+                                                  std::strerror(EACCES) + ".\n\n" +
+                                                  GetFileResultAdvice(kFileOpenError) + ".");
+        EXPECT_EQ(m_manager->GetProjectName(), "Instrument");
+    }
 }
 
 TEST_F(ProjectManagerTest, FailedOpenLeavesProjectEditsAndViewsUntouched)
