@@ -30,6 +30,7 @@ public:
 
 protected:
     void Draw(wxDC& dc, int width, int height, const SWidgetColours& colours) override;
+    EKeyRole GetKeyRole() const override { return EKeyRole::kButton; }
 
 private:
     wxBitmap m_normal;
@@ -65,6 +66,7 @@ public:
 
 protected:
     void Draw(wxDC& dc, int width, int height, const SWidgetColours& colours) override;
+    EKeyRole GetKeyRole() const override { return EKeyRole::kButton; }
 
 private:
     void OnBlinkTimer();
@@ -88,6 +90,7 @@ public:
 
 protected:
     void Draw(wxDC& dc, int width, int height, const SWidgetColours& colours) override;
+    EKeyRole GetKeyRole() const override { return EKeyRole::kButton; }
 
 private:
     bool m_playing = false;

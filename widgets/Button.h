@@ -19,6 +19,7 @@ public:
 
 protected:
     void Draw(wxDC& dc, int width, int height, const SWidgetColours& colours) override;
+    EKeyRole GetKeyRole() const override { return EKeyRole::kButton; }
 
     wxString m_label;
 

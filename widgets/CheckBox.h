@@ -23,6 +23,7 @@ public:
 protected:
     void Draw(wxDC& dc, int width, int height, const SWidgetColours& colours) override;
     bool AcceptClick() override;
+    EKeyRole GetKeyRole() const override { return EKeyRole::kToggle; }
 
 private:
     void DrawCheckMark(wxDC& dc, int f, int x, int y) const;
@@ -50,6 +51,7 @@ public:
 protected:
     void Draw(wxDC& dc, int width, int height, const SWidgetColours& colours) override;
     bool AcceptClick() override;
+    EKeyRole GetKeyRole() const override { return EKeyRole::kToggle; }
 
 private:
     bool m_value = false;

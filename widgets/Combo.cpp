@@ -68,6 +68,7 @@ bool CCombo::AcceptClick()
     for (size_t i = 0; i < m_items.size(); ++i) {
         const bool selected = static_cast<int>(i) == m_selection;
         entries.push_back(SMenuEntry{kFirstEntryId + static_cast<int>(i), m_items[i], selected, selected});
+        entries.back().m_highlighted = selected;
     }
     const wxPoint below(0, GetSize().y + static_cast<int>(4 * GetScale()));
     const int chosen = GetPopupMenu().Show(*this, entries, below);

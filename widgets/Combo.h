@@ -1,5 +1,6 @@
 #pragma once
-// The drop-down choice: shows the selected item and, on a click, a popup menu of the items
+// The drop-down choice: shows the selected item and, on a click (or Space or Alt+Down while
+// it has the keyboard focus), a popup menu of the items with the selected one highlighted
 // (through the popup-menu seam). Reports every click as wxEVT_BUTTON once the menu has
 // closed; a chosen item also posts wxEVT_CHOICE with the new selection. GUI thread only.
 #include <memory>
@@ -38,6 +39,7 @@ public:
 protected:
     void Draw(wxDC& dc, int width, int height, const SWidgetColours& colours) override;
     bool AcceptClick() override;
+    EKeyRole GetKeyRole() const override { return EKeyRole::kList; }
     void OnMenu(wxCommandEvent& event);
 
 private:

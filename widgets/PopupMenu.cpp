@@ -5,6 +5,10 @@
 
 #include "kivo/app/Services.h"
 
+#ifdef __WXGTK__
+#include <dlfcn.h>
+#endif
+
 namespace Widgets {
 
 SMenuEntry SMenuEntry::Separator()
@@ -79,12 +83,34 @@ void AppendEntries(wxMenu& menu, const std::vector<SMenuEntry>& entries)
     }
 }
 
+// Highlights the item id of menu once the menu shows. The toolkit has no call for it; GTK's
+// is looked up in the toolkit library the program runs on, so that building needs no GTK
+// headers.
+void HighlightWhenShown(wxMenu& menu, int id)
+{
+    menu.Bind(wxEVT_MENU_OPEN, [&menu, id](wxMenuEvent& event) {
+        event.Skip();
+#ifdef __WXGTK__
+        using SelectItem = void (*)(GtkWidget*, GtkWidget*);
+        static const auto select = reinterpret_cast<SelectItem>(dlsym(RTLD_DEFAULT, "gtk_menu_shell_select_item"));
+        const wxMenuItem* item = menu.FindItem(id);
+        if (event.GetMenu() == &menu && select && menu.m_menu && item && item->GetMenuItem())
+            select(menu.m_menu, item->GetMenuItem());
+#endif
+    });
+}
+
 }  // namespace
 
 std::unique_ptr<wxMenu> CWxPopupMenu::BuildMenu(const std::vector<SMenuEntry>& entries)
 {
     auto menu = std::make_unique<wxMenu>();
     AppendEntries(*menu, entries);
+    for (const SMenuEntry& entry : entries)
+        if (entry.m_highlighted && entry.IsChoosable()) {
+            HighlightWhenShown(*menu, entry.m_id);
+            break;
+        }
     return menu;
 }
 

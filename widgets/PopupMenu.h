@@ -24,6 +24,9 @@ struct SMenuEntry {
     bool m_enabled = true;
     bool m_separator = false;
     std::vector<SMenuEntry> m_subMenu{};
+    // Shown highlighted when the menu opens, as a list's current item: Up and Down move on
+    // from it and Return chooses it. At most one, in the top level of the menu.
+    bool m_highlighted = false;
 
     static SMenuEntry Separator();
     static SMenuEntry Check(int id, const wxString& text, bool checked, bool enabled = true);
@@ -59,7 +62,8 @@ protected:
 // through Show's answer and its dismissal notice only.
 class CWxPopupMenu : public IPopupMenu {
 public:
-    // The toolkit menu of entries (separators, disabled, check entries and sub-menus).
+    // The toolkit menu of entries (separators, disabled, check entries and sub-menus); the
+    // highlighted entry is highlighted once the menu shows.
     static std::unique_ptr<wxMenu> BuildMenu(const std::vector<SMenuEntry>& entries);
 
 protected:

@@ -45,6 +45,8 @@ protected:
     // The release gives the page the focus first; a middle segment that types takes it back.
     void OnLeftUp() override;
     void DrawFocusRing(wxDC& dc, int width, int height) override;
+    // The middle segment's keys are the spin control's: typing and stepping.
+    EKeyRole GetKeyRole() const override { return EKeyRole::kNone; }
 
 private:
     void DrawSide(wxDC& dc, int width, int height, const SWidgetColours& colours);

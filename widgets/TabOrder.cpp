@@ -6,6 +6,8 @@
 #include <wx/event.h>
 #include <wx/window.h>
 
+#include "widgets/WidgetBase.h"
+
 namespace Widgets {
 
 namespace {
@@ -60,7 +62,7 @@ bool CTabOrder::Step(bool forward)
             at = it - targets.begin();
     }
     const long next = at < 0 ? (forward ? 0 : count - 1) : (at + (forward ? 1 : count - 1)) % count;
-    targets[static_cast<size_t>(next)]->SetFocusFromKbd();
+    CWidgetBase::FocusFromTab(*targets[static_cast<size_t>(next)]);
     return true;
 }
 

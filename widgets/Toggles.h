@@ -20,6 +20,7 @@ public:
 
 protected:
     void Draw(wxDC& dc, int width, int height, const SWidgetColours& colours) override;
+    EKeyRole GetKeyRole() const override { return EKeyRole::kToggle; }
     // "*" in the enlarged theme font 2 at (x, y) while mixed.
     void DrawMixedMark(wxDC& dc, const wxColour& colour, int x, int y) const;
     // The body, and the symbol colour: black when on, else the symbol colour or, disabled,

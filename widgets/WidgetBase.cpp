@@ -3,7 +3,7 @@
 #include <wx/dcclient.h>
 #include <wx/dcgraph.h>
 #include <wx/dcmemory.h>
-#include <wx/toplevel.h>
+#include <wx/event.h>
 #include <wx/weakref.h>
 
 #include "kivo/app/GuiHost.h"
@@ -15,11 +15,12 @@ namespace Widgets {
 
 namespace {
 
-// The top-level window in which Tab last moved the focus: only there does the focused
-// widget show its ring, so a focus that a click or a page command placed stays unmarked.
+// The window that Tab last gave the focus to: only it shows its ring and takes the keys of
+// its role while it holds the focus, so a focus that a click or a page command placed (a
+// panel handing its focus to its first child) stays unmarked and leaves Space to the page.
 // A mouse press on any widget ends it. Process-wide, like the toolkit's keyboard focus it
 // follows: a press in any window ends it for all of them, so no one window can hold it.
-wxWeakRef<wxWindow> g_keyboardFocusTop;
+wxWeakRef<wxWindow> g_tabFocused;
 
 }  // namespace
 
@@ -68,6 +69,7 @@ wxBEGIN_EVENT_TABLE(CWidgetBase, wxWindow)
     EVT_PAINT(CWidgetBase::OnPaint)
     EVT_MOUSE_EVENTS(CWidgetBase::OnMouse)
     EVT_MOUSE_CAPTURE_LOST(CWidgetBase::OnMouseCaptureLost)
+    EVT_CHAR_HOOK(CWidgetBase::OnCharHook)
 wxEND_EVENT_TABLE()
 
 CWidgetBase::CWidgetBase() { Init(); }
@@ -90,23 +92,41 @@ void CWidgetBase::Init()
     Bind(wxEVT_SET_FOCUS, &CWidgetBase::OnFocusChange, this);
     Bind(wxEVT_KILL_FOCUS, &CWidgetBase::OnFocusChange, this);
     const auto endKeyboardFocus = [](wxMouseEvent& event) {
-        g_keyboardFocusTop = nullptr;
+        g_tabFocused = nullptr;
         event.Skip();
     };
     Bind(wxEVT_LEFT_DOWN, endKeyboardFocus);
     Bind(wxEVT_RIGHT_DOWN, endKeyboardFocus);
 }
 
-void CWidgetBase::SetFocusFromKbd()
+void CWidgetBase::FocusFromTab(wxWindow& window)
 {
-    g_keyboardFocusTop = wxGetTopLevelParent(this);
-    wxWindow::SetFocusFromKbd();
+    g_tabFocused = &window;
+    window.SetFocusFromKbd();
+}
+
+bool CWidgetBase::HasKeyboardFocus() const
+{
+    return GetHandle() && HasFocus() && g_tabFocused.get() == this;
 }
 
 void CWidgetBase::OnFocusChange(wxFocusEvent& event)
 {
     Refresh();
     event.Skip();
+}
+
+void CWidgetBase::OnCharHook(wxKeyEvent& event)
+{
+    // A disabled widget under the focus hands its keys to the page, and so does one focused
+    // by a click or a command, which shows no ring. The click may destroy the widget:
+    // nothing of it is used afterwards.
+    if (!IsThisEnabled() || !HasKeyboardFocus() ||
+        !KeyClicks(GetKeyRole(), event.GetKeyCode(), event.GetModifiers())) {
+        event.Skip();
+        return;
+    }
+    SendClick();
 }
 
 wxColour CWidgetBase::Legible(const wxColour& text, const wxColour& ground, double minimum)
@@ -237,7 +257,7 @@ const wxBitmap& CWidgetBase::PaintToCache()
     PrepareDC(dc);
     DrawBackground(dc, width, height, colours);
     Draw(dc, width, height, colours);
-    if (GetHandle() && HasFocus() && g_keyboardFocusTop && g_keyboardFocusTop == wxGetTopLevelParent(this))
+    if (HasKeyboardFocus())
         DrawFocusRing(dc, width, height);
     return *m_bitmap;
 }

@@ -3,6 +3,9 @@
 // anti-aliased in one of four colour sets chosen by its state, turns mouse events into
 // hooks, reports a completed left click as wxEVT_BUTTON and can repeat clicks while the
 // button is held (the shared button state machine, with its timers on the clock seam).
+// While it holds a focus that Tab moved there, it shows its ring and the keys of its role
+// click it (Space presses a button); a focus that a click or a page command placed leaves
+// every key to the page and the frame (Space plays).
 // Registered by name ("CWidgetBase"), like every widget class, for the layout handler.
 // GUI thread only.
 #include <array>
@@ -13,8 +16,10 @@
 #include <wx/window.h>
 
 #include "kivo/widget/ButtonMachine.h"
+#include "widgets/logic/ButtonRules.h"
 
 class wxDC;
+class wxKeyEvent;
 
 namespace Widgets {
 
@@ -52,8 +57,12 @@ public:
 
     // Tab and Shift+Tab stop at the widgets the user acts on; decorations answer false.
     bool AcceptsFocusFromKeyboard() const override { return true; }
-    // The focus given by Tab or Shift+Tab: the widget shows its focus ring.
-    void SetFocusFromKbd() override;
+    // Gives window the focus as Tab or Shift+Tab does: a widget there shows its focus ring
+    // and takes the keys of its role for as long as it holds that focus.
+    static void FocusFromTab(wxWindow& window);
+    // Holds the focus that Tab or Shift+Tab last gave, and no mouse press on a widget came
+    // since: the ring shows, the keys of the widget's role click it.
+    bool HasKeyboardFocus() const;
     // text itself when it reads at minimum contrast on ground, else the nearest theme colour
     // that does (black or white when none does).
     static wxColour Legible(const wxColour& text, const wxColour& ground, double minimum);
@@ -107,6 +116,9 @@ protected:
     virtual void OnRightUp() {}
     // False refuses the click; widgets that change their value on a click do it here.
     virtual bool AcceptClick() { return true; }
+    // The keys that click the widget while it holds the keyboard focus; the rest go on to
+    // the page and the frame.
+    virtual EKeyRole GetKeyRole() const { return EKeyRole::kNone; }
     virtual void OnLeftDClick() {}
     // Motion with no button held.
     virtual void OnMouseMove(const wxPoint& pos) {}
@@ -128,6 +140,8 @@ private:
     friend class CHost;
     void Init();
     void OnFocusChange(wxFocusEvent& event);
+    // Before the frame's keys: a key of the widget's role clicks it and goes no further.
+    void OnCharHook(wxKeyEvent& event);
 
     std::unique_ptr<CHost> m_host;
     std::unique_ptr<Kivo::Widget::CButtonMachine> m_machine;

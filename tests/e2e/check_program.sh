@@ -1300,14 +1300,20 @@ fi
 # 5e. The one-page editor's fields from the keyboard: "vask-harness simple" on a two-zone
 # project (sox and vask-tool), which reports where the focus goes and what X-FADE shows. A click
 # in the instrument-name field and Tab give the focus to the category, whose ring shows
-# (program-simple-tab-focus.png); "-99999" typed into X-FADE and Return give its minimum, "0 %",
-# not its maximum.
+# (program-simple-tab-focus.png); Space there opens the category's list, where Down and Return
+# choose the next category, the focus staying on it (program-simple-category-keys.png);
+# "-99999" typed into X-FADE and Return give its minimum, "0 %", not its maximum; "0.5" typed
+# into TUNE keeps its point and rounds to the field's step, "1 cent"
+# (program-simple-tune-decimal.png); Shift+Tab twice from the name field reaches the help button, where Space and then Return switch the
+# tooltips (program-simple-space-button.png after Space). After the keys Tab goes on from the
+# same control: the focus stayed.
 section_simple_keys() {
 if [ -n "$tool" ] && command -v sox >/dev/null; then
   sk=$work/simple-keys
   mkdir -p "$sk"
   two_zone_project "$sk"
-  rm -f "$shots/program-simple-tab-focus.png" "$shots/program-simple-tune-decimal.png"
+  rm -f "$shots/program-simple-tab-focus.png" "$shots/program-simple-tune-decimal.png" \
+    "$shots/program-simple-category-keys.png" "$shots/program-simple-space-button.png"
   coproc SKEYS { exec "$harness" simple "$sk/two.vsmpproj" 2>"$sk/err.log"; }
   kpid=$SKEYS_PID
   exec {kout}<&"${SKEYS[0]}"
@@ -1315,6 +1321,7 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
   sk_line() { read_until "$kout" "$sk/out.log" "$1" && sk_last=$last_line; }
   if sk_line "^simple: ready" && sk_line "^simple: fields "; then
     read -r _ _ _ nx ny _ xx xy _ tx ty <<<"$sk_last"
+    sk_line "^simple: category " && read -r _ _ row _ <<<"$sk_last"
     kid=$(find_window "$kpid" "Vask Sample Editor" 60)
     timeout 10 xdotool windowfocus --sync "$kid" 2>/dev/null || xdotool windowfocus "$kid"
     timeout 10 xdotool mousemove "$nx" "$ny" click 1 || fail "simple keys: xdotool click in the name field"
@@ -1325,6 +1332,18 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
     xdotool mousemove "$((screen_w - 1))" "$((screen_h - 1))"
     still_picture "$kid" "$sk/focus.png" "$sk/focus.prev"
     cp "$sk/focus.png" "$shots/program-simple-tab-focus.png" || fail "simple keys: no screenshot of the focus"
+    # Keys sent before the list shows would go to the page.
+    xdotool key space
+    sk_line "^category: open" || fail "simple keys: Space on the category opened no list"
+    xdotool key Down Return
+    sk_line "^category: [0-9]" && [ "${sk_last#"category: $((row + 1)) "}" != "$sk_last" ] ||
+      fail "simple keys: Down and Return in the category's list from row $row gave '$sk_last'"
+    still_picture "$kid" "$sk/category.png" "$sk/category.prev"
+    cp "$sk/category.png" "$shots/program-simple-category-keys.png" || fail "simple keys: no screenshot of the category"
+    # The focus stayed: Tab goes on to DYNAMICS, the control after the category.
+    xdotool key Tab
+    while sk_line "^focus: " && [ "$sk_last" != "focus: CCheckBox" ]; do :; done
+    [ "$sk_last" = "focus: CCheckBox" ] || fail "simple keys: Tab after the category's list gave '$sk_last'"
     timeout 10 xdotool mousemove "$xx" "$xy" click 1 || fail "simple keys: xdotool click on X-FADE"
     while sk_line "^focus: " && [ "$sk_last" != "focus: x-fade" ]; do :; done
     [ "$sk_last" = "focus: x-fade" ] || fail "simple keys: the click on X-FADE gave '$sk_last'"
@@ -1343,13 +1362,27 @@ if [ -n "$tool" ] && command -v sox >/dev/null; then
     xdotool mousemove "$((screen_w - 1))" "$((screen_h - 1))"
     still_picture "$kid" "$sk/tune.png" "$sk/tune.prev"
     cp "$sk/tune.png" "$shots/program-simple-tune-decimal.png" || fail "simple keys: no screenshot of TUNE"
+    timeout 10 xdotool mousemove "$nx" "$ny" click 1 || fail "simple keys: xdotool click in the name field"
+    xdotool key shift+Tab shift+Tab
+    while sk_line "^focus: " && [ "$sk_last" != "focus: help" ]; do :; done
+    [ "$sk_last" = "focus: help" ] || fail "simple keys: Shift+Tab twice from the name field gave '$sk_last'"
+    xdotool mousemove "$((screen_w - 1))" "$((screen_h - 1))" key space
+    sk_line "^tooltips: " && tips=$sk_last || fail "simple keys: Space on the help button switched no tooltips"
+    still_picture "$kid" "$sk/button.png" "$sk/button.prev"
+    cp "$sk/button.png" "$shots/program-simple-space-button.png" || fail "simple keys: no screenshot of the button"
+    xdotool key Return
+    sk_line "^tooltips: " && [ "$sk_last" != "$tips" ] || fail "simple keys: Return on the help button gave '$sk_last'"
+    # The focus stayed: Tab goes on to the help menu's arrow.
+    xdotool key Tab
+    while sk_line "^focus: " && [ "$sk_last" != "focus: help-menu" ]; do :; done
+    [ "$sk_last" = "focus: help-menu" ] || fail "simple keys: Tab after the help button gave '$sk_last'"
     quit_without_saving "$kid" "$kpid"
   else
     fail "simple keys: the simple page harness did not get ready"
     kill "$kpid" 2>/dev/null
   fi
   end_harness_section "$kpid" "$kout" "$sk" "vask-harness simple" program-simple-tab-focus.png \
-    program-simple-tune-decimal.png
+    program-simple-tune-decimal.png program-simple-category-keys.png program-simple-space-button.png
 fi
 }
 

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <vector>
+#include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
 
@@ -55,7 +56,13 @@ protected:
             m_log.push_back("click");
         });
     }
-    ~WidgetBase() override { m_frame->Destroy(); }
+    // The frame goes at once: a pointer leaving the recorder after the test would log into
+    // the fixture's freed log.
+    ~WidgetBase() override
+    {
+        m_frame->Destroy();
+        wxTheApp->ProcessIdle();
+    }
     void Mouse(wxEventType type, int x = 5, int y = 5, bool held = false) { SendMouse(m_widget, type, wxPoint(x, y), held); }
     size_t Clicks() const { return m_clickTimes.size(); }
 

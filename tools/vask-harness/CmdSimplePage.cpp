@@ -3,22 +3,28 @@
 // X Y START" (screen points of that zone's header on the page's keyboard, of the same row two
 // keys to the right and of the graph's loop-region handle, and the loop start in frames) once
 // the keyboard has painted and the graph shows the loop, then "simple: focus CLASS" (the window
-// holding the keyboard focus) and "simple: fields name X Y xfade X Y tune X Y" (screen points
-// of the instrument-name field and of the X-FADE and TUNE values). Then, after each project change,
-// "roots: ROOTS" when the zones' root keys changed and "loop: START" when the focused
-// stroke's loop start changed; "keyboard: released" once the keyboard has handled a button
-// release; "focus: WHAT" when the keyboard focus moved (the page's name, category, audio-file,
-// X-FADE or TUNE field by that name, else the window's class) and "xfade: TEXT" or "tune: TEXT"
-// when the X-FADE or TUNE field shows another value. Everything else is the program's own: Ctrl+Z undoes, Ctrl+Q quits.
+// holding the keyboard focus), "simple: fields name X Y xfade X Y tune X Y" (screen points
+// of the instrument-name field and of the X-FADE and TUNE values) and "simple: category INDEX
+// TEXT" (the category shown). Then, after each project change, "roots: ROOTS" when the zones'
+// root keys changed and "loop: START" when the focused stroke's loop start changed;
+// "keyboard: released" once the keyboard has handled a button release; "focus: WHAT" when the
+// keyboard focus moved (the page's name, category, audio-file, X-FADE or TUNE field, its help
+// button or the help menu's arrow by that name, else the window's class), "xfade: TEXT" or
+// "tune: TEXT" when the X-FADE or TUNE field shows another value, "category: open" when the
+// category's list has opened, "category: INDEX TEXT" when the category shows another one and
+// "tooltips: on|off" when the help button switched them.
+// Everything else is the program's own: Ctrl+Z undoes, Ctrl+Q quits.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include <wx/event.h>
 #include <wx/timer.h>
 
 #include "keyboard/Engine.h"
+#include "kivo/app/GuiHost.h"
 #include "keyboard/PnlKbdEvent.h"
 #include "keyboard/ui/PnlKeyboard.h"
 #include "project/CurrentProject.h"
@@ -40,6 +46,8 @@
 #include "tools/vask-harness/Command.h"
 #include "tools/vask-harness/HarnessApp.h"
 #include "tools/vask-harness/ZoneRoots.h"
+#include "widgets/BitmapButtons.h"
+#include "widgets/ButtonPanels.h"
 #include "widgets/Combo.h"
 #include "widgets/SpinCtrlCustom.h"
 #include "widgets/TextCtrl.h"
@@ -217,10 +225,23 @@ public:
         const wxPoint tune = centre(page->Controls().m_spinDetune->GetMiddle());
         std::printf("simple: fields name %d %d xfade %d %d tune %d %d\n", name.x, name.y, xfade.x, xfade.y, tune.x,
                     tune.y);
-        std::fflush(stdout);
         m_focus = FocusName(*page);
         m_xfade = page->Controls().m_spinLoopXFade->FormatValue().utf8_string();
         m_tune = page->Controls().m_spinDetune->FormatValue().utf8_string();
+        m_category = Category(*page);
+        m_tooltips = Kivo::GetGuiHost().GetToolTipEnable();
+        std::printf("simple: category %s\n", m_category.c_str());
+        std::fflush(stdout);
+        // Printed from inside the list's own event loop once it has taken the keys, which it
+        // does after it showed.
+        Widgets::CCombo* combo = page->Controls().m_comboCategory;
+        combo->Bind(wxEVT_MENU_OPEN, [combo](wxMenuEvent& event) {
+            event.Skip();
+            combo->CallAfter([] {
+                std::printf("category: open\n");
+                std::fflush(stdout);
+            });
+        });
     }
 
 private:
@@ -233,11 +254,19 @@ private:
         const TabSimple::SPageControls& c = page.Controls();
         const std::pair<const char*, const wxWindow*> fields[] = {
             {"name", c.m_editName}, {"category", c.m_comboCategory}, {"audio-file", c.m_comboWavFile},
-            {"x-fade", c.m_spinLoopXFade->GetMiddle()}, {"tune", c.m_spinDetune->GetMiddle()}};
+            {"x-fade", c.m_spinLoopXFade->GetMiddle()}, {"tune", c.m_spinDetune->GetMiddle()},
+            {"help", c.m_btnHelp}, {"help-menu", c.m_dropHelp}};
         for (const auto& [what, window] : fields)
-            if (window == focus)
+            if (window == focus || window->IsDescendant(const_cast<wxWindow*>(focus)))
                 return what;
         return wxString(focus->GetClassInfo()->GetClassName()).utf8_string();
+    }
+
+    // "INDEX TEXT" of the category shown.
+    static std::string Category(const CTabSimple& page)
+    {
+        const Widgets::CCombo* combo = page.Controls().m_comboCategory;
+        return std::to_string(combo->GetSelection()) + " " + combo->GetSelectedText().utf8_string();
     }
 
     void PrintFieldChanges()
@@ -251,6 +280,14 @@ private:
         }
         PrintShown("xfade", *page->Controls().m_spinLoopXFade, m_xfade);
         PrintShown("tune", *page->Controls().m_spinDetune, m_tune);
+        if (std::string category = Category(*page); category != m_category) {
+            m_category = category;
+            std::printf("category: %s\n", category.c_str());
+        }
+        if (const bool tooltips = Kivo::GetGuiHost().GetToolTipEnable(); tooltips != m_tooltips) {
+            m_tooltips = tooltips;
+            std::printf("tooltips: %s\n", tooltips ? "on" : "off");
+        }
         std::fflush(stdout);
     }
 
@@ -285,6 +322,8 @@ private:
     std::string m_focus;
     std::string m_xfade;
     std::string m_tune;
+    std::string m_category;
+    bool m_tooltips = true;
     int m_lowest = -1;
     wxPoint m_grip{-1, -1};
     int m_steady = 0;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <wx/defs.h>
+
 namespace Widgets {
 
 EToolbarLook ToolbarLook(const SToolbarFlags& flags)
@@ -24,6 +26,23 @@ wxString FitComboTextByPrefixes(const wxString& text, int limit, const std::vect
     while (kept > floor && prefixWidths[kept - 1] + 10 > limit)
         --kept;
     return text.Left(kept);
+}
+
+bool KeyClicks(EKeyRole role, int keyCode, int modifiers)
+{
+    const bool plain = modifiers == wxMOD_NONE;
+    const bool space = plain && (keyCode == WXK_SPACE || keyCode == WXK_NUMPAD_SPACE);
+    switch (role) {
+    case EKeyRole::kNone:
+        return false;
+    case EKeyRole::kButton:
+        return space || (plain && (keyCode == WXK_RETURN || keyCode == WXK_NUMPAD_ENTER));
+    case EKeyRole::kToggle:
+        return space;
+    case EKeyRole::kList:
+        return space || (modifiers == wxMOD_ALT && (keyCode == WXK_DOWN || keyCode == WXK_NUMPAD_DOWN));
+    }
+    return false;
 }
 
 }  // namespace Widgets

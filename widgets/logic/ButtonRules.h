@@ -1,7 +1,7 @@
 #pragma once
 // The small decisions of the buttons, kept apart from their windows: the check box's click,
-// the three-way selector's segment by child id, the toolbar button's look, and the combo
-// box's text fitting.
+// the three-way selector's segment by child id, the toolbar button's look, the combo box's
+// text fitting and the keys a focused widget takes.
 #include <cstdint>
 #include <vector>
 #include <wx/string.h>
@@ -47,5 +47,18 @@ wxString FitComboText(wxString text, int limit, Measure measure)
 // The same cut from one measuring pass: prefixWidths[i] is the width of the first i + 1
 // characters.
 wxString FitComboTextByPrefixes(const wxString& text, int limit, const std::vector<int>& prefixWidths);
+
+// What a widget does with the keys it gets while it holds the keyboard focus.
+enum class EKeyRole {
+    kNone,    // takes no key: every key goes on to the page and the frame
+    kButton,  // Space, Return and the keypad's Enter press it
+    kToggle,  // Space flips it (a toggle or check box)
+    kList,    // Space or Alt+Down opens its list (a combo box)
+};
+
+// Whether the key (a toolkit key code, WXK_*) with the held modifiers (wxMOD_* flags) clicks
+// a focused widget of role, as GTK's own controls take it. Keys held with other modifiers
+// go on, so that Ctrl+Space and Shift+Return stay the page's and the frame's.
+bool KeyClicks(EKeyRole role, int keyCode, int modifiers);
 
 }  // namespace Widgets

@@ -43,7 +43,7 @@ GLOBALS = {
     "kivo/filemanager/SniffedNames.cpp g_instanceMutex": "guards the sniffed names' slot fallback",
     "codec/CodecVersionList.cpp g_list": "the encode versions' table, the same whenever it is built: made on "
     "first use, freed when the instrument tab closes",
-    "widgets/WidgetBase.cpp g_keyboardFocusTop": "follows the toolkit's keyboard focus, which is process-wide: "
+    "widgets/WidgetBase.cpp g_tabFocused": "follows the toolkit's keyboard focus, which is process-wide: "
     "a press in any window ends it for all of them",
     "kivo/soundlibrary/Queries.cpp g_extensionMutex": "guards the extension-to-partition map, which lives with "
     "the process",

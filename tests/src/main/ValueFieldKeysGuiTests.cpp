@@ -1,6 +1,7 @@
 // The one-page editor's value fields under the keyboard, in the running program: a clicked
 // field takes the keyboard focus and its keys edit the value, while the page's own keys
-// (Backspace removes the sample, arrows move the zone focus) act only when no field has it.
+// (Backspace removes the sample, arrows move the zone focus) act only when no field has it;
+// the buttons, toggles and lists that Tab reaches take Space and Return as GTK's own do.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,11 @@
 #include <vector>
 
 #include <wx/image.h>
+#include <wx/menu.h>
+#include <wx/uiaction.h>
 
+#include "audio/AudioHandler.h"
+#include "kivo/app/GuiHost.h"
 #include "kivo/app/ManualClock.h"
 #include "kivo/app/Services.h"
 #include "kivo/audio/AudioSystem.h"
@@ -487,6 +492,84 @@ TEST_F(ValueFieldKeys, TuneDragIsOneUndoStepHoweverTheQueueIsProcessed)
         Settle();
         EXPECT_EQ(before, Detune());
     }
+}
+
+// The controls Tab reaches answer the keys of their kind, as GTK's own do: Space (or Alt+Down)
+// opens the category's list at the category shown, where Down and Return choose the next one;
+// Space flips DYNAMICS; Space and Return press the help button. The focus and its ring stay on
+// the control. A control focused by a click leaves Space to the page, which plays.
+TEST_F(ValueFieldKeys, SpaceAndReturnReachTheControlTabFocused)
+{
+    const TabSimple::SPageControls& c = m_page->Controls();
+    const auto category = [] {
+        return std::pair{Project().GetInstrumentParamValue(Project::kInstCategoryCategory).AsInt(),
+                         Project().GetInstrumentParamValue(Project::kInstCategorySubCategory).AsInt()};
+    };
+    const auto ringed = [] {
+        auto* widget = dynamic_cast<Widgets::CWidgetBase*>(wxWindow::FindFocus());
+        return widget && widget->HasKeyboardFocus();
+    };
+    ASSERT_NO_FATAL_FAILURE(ClickField(c.m_editName));
+    Press(WXK_TAB);
+    ASSERT_EQ(c.m_comboCategory, wxWindow::FindFocus());
+
+    // The list runs its own loop: its keys are pressed from inside, once it shows.
+    const int row = c.m_comboCategory->GetSelection();
+    const auto before = category();
+    bool shown = false;
+    c.m_comboCategory->Bind(wxEVT_MENU_OPEN, [&shown, &c](wxMenuEvent& event) {
+        event.Skip();
+        shown = true;
+        c.m_comboCategory->CallAfter([] {
+            wxUIActionSimulator sim;
+            sim.Char(WXK_DOWN);
+            sim.Char(WXK_RETURN);
+        });
+    });
+    Press(WXK_SPACE);
+    ASSERT_TRUE(VaskTest::YieldUntil([&c, row] { return c.m_comboCategory->GetSelection() != row; }));
+    Settle();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(row + 1, c.m_comboCategory->GetSelection()) << "Down went on from the category shown";
+    EXPECT_NE(before, category()) << "the project took the next category";
+    EXPECT_EQ(c.m_comboCategory, wxWindow::FindFocus());
+    EXPECT_TRUE(ringed());
+
+    Press(WXK_TAB);
+    ASSERT_EQ(c.m_chkDynamics, wxWindow::FindFocus());
+    const bool dynamics = c.m_chkDynamics->GetValue();
+    Press(WXK_SPACE);
+    EXPECT_NE(dynamics, c.m_chkDynamics->GetValue());
+    EXPECT_EQ(!dynamics, Project().GetInstrumentParamValue(Project::kInstCategoryDynamicsEnable).AsInt() != 0);
+    EXPECT_EQ(c.m_chkDynamics, wxWindow::FindFocus());
+
+    // Back over the category, the name and the help menu's arrow to the help button.
+    for (int press = 0; press < 4; ++press)
+        Press(WXK_TAB, wxMOD_SHIFT);
+    Widgets::CButtonBitmap* help = c.m_btnHelp->GetIcon();
+    ASSERT_EQ(help, wxWindow::FindFocus());
+    const bool tips = Kivo::GetGuiHost().GetToolTipEnable();
+    Press(WXK_SPACE);
+    EXPECT_NE(tips, Kivo::GetGuiHost().GetToolTipEnable()) << "Space presses the help button";
+    EXPECT_EQ(help, wxWindow::FindFocus());
+    Press(WXK_RETURN);
+    EXPECT_EQ(tips, Kivo::GetGuiHost().GetToolTipEnable()) << "and so does Return";
+    EXPECT_EQ(help, wxWindow::FindFocus());
+    EXPECT_TRUE(ringed());
+    VaskTest::ParkPointer();
+    m_frame->Refresh();
+    m_frame->Update();
+    VaskTest::WriteScreenshot(VaskTest::RenderWindow(m_frame), "simple-keys-help-button");
+
+    // A click on FADE IN flips it; Space then plays instead of flipping it back.
+    const bool fade = c.m_btnFadeIn->GetValue();
+    ASSERT_TRUE(VaskTest::SimulateClick(c.m_btnFadeIn));
+    Settle();
+    ASSERT_NE(fade, c.m_btnFadeIn->GetValue());
+    ASSERT_FALSE(m_frame->GetView()->GetAudioHandler()->IsPlaying());
+    Press(WXK_SPACE);
+    EXPECT_NE(fade, c.m_btnFadeIn->GetValue());
+    EXPECT_TRUE(m_frame->GetView()->GetAudioHandler()->IsPlaying());
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The buttons' window-free rules: slider and volume arithmetic, the progress animation,
-// the check box's click, the selector's segments, the toolbar look and the text fitting.
+// the check box's click, the selector's segments, the toolbar look, the text fitting
+// and the keys a focused widget takes.
 #include <gtest/gtest.h>
 
 #include <vector>
+#include <wx/defs.h>
 
 #include "widgets/logic/ButtonRules.h"
 #include "widgets/logic/ProgressAnimation.h"
@@ -235,5 +237,42 @@ TEST(ButtonRules, PrefixFittingCutsLikeTheLoop)
             const wxString byLoop = FitComboText(text, limit, width);
             EXPECT_EQ(FitComboTextByPrefixes(text, limit, prefixes), byLoop) << text.length() << " " << limit;
         }
+    }
+}
+
+// The keys a focused widget takes, by its role: GTK's own controls take Space on a button, a
+// toggle and a combo box, Return on a button only and Alt+Down on a combo box only; a key held
+// with another modifier goes on to the page and the frame.
+TEST(KeyClicks, EachRoleTakesItsOwnKeys)
+{
+    using R = EKeyRole;
+    struct SCase {
+        int key;
+        int modifiers;
+        bool none, button, toggle, list;
+    };
+    const SCase cases[] = {
+        {WXK_SPACE, wxMOD_NONE, false, true, true, true},
+        {WXK_NUMPAD_SPACE, wxMOD_NONE, false, true, true, true},
+        {WXK_RETURN, wxMOD_NONE, false, true, false, false},
+        {WXK_NUMPAD_ENTER, wxMOD_NONE, false, true, false, false},
+        {WXK_DOWN, wxMOD_ALT, false, false, false, true},
+        {WXK_NUMPAD_DOWN, wxMOD_ALT, false, false, false, true},
+        {WXK_DOWN, wxMOD_NONE, false, false, false, false},
+        {WXK_UP, wxMOD_ALT, false, false, false, false},
+        {WXK_SPACE, wxMOD_CONTROL, false, false, false, false},
+        {WXK_SPACE, wxMOD_SHIFT, false, false, false, false},
+        {WXK_RETURN, wxMOD_SHIFT, false, false, false, false},
+        {WXK_DOWN, wxMOD_ALT | wxMOD_SHIFT, false, false, false, false},
+        {WXK_ESCAPE, wxMOD_NONE, false, false, false, false},
+        {WXK_TAB, wxMOD_NONE, false, false, false, false},
+        {'A', wxMOD_NONE, false, false, false, false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "key " << c.key << " modifiers " << c.modifiers);
+        EXPECT_EQ(KeyClicks(R::kNone, c.key, c.modifiers), c.none);
+        EXPECT_EQ(KeyClicks(R::kButton, c.key, c.modifiers), c.button);
+        EXPECT_EQ(KeyClicks(R::kToggle, c.key, c.modifiers), c.toggle);
+        EXPECT_EQ(KeyClicks(R::kList, c.key, c.modifiers), c.list);
     }
 }
