@@ -791,14 +791,15 @@ else
       fail "the dialog is not centred over the main window: $dx $dy $dw $dh over $fx $fy $fw $fh"
     xdotool mousemove "$((screen_w - 1))" "$((screen_h - 1))"
     import -window "$dlg" "$shots/program-configuration.png" || fail "no screenshot of the configuration dialog"
-    # The format list: a click opens its menu (one more shown window of the program); the
-    # third entry is "VSMP 2" (code 1); the menu goes once it is chosen.
+    # The format list: a click opens its menu (one more shown window of the program) at the
+    # entry shown, "VSMP 3" (code 0); the one below it is "VSMP 2" (code 1); the menu goes once
+    # it is chosen.
     shown_count() { xdotool search --all --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
     before=$(shown_count)
     xdotool mousemove --window "$dlg" 100 56 click 1
     for i in $(seq 100); do [ "$(shown_count)" -gt "$before" ] && break; nap 0.1; done
     [ "$(shown_count)" -gt "$before" ] || fail "a click on the format list opened no menu"
-    xdotool key Down Down Down Return
+    xdotool key Down Return
     for i in $(seq 100); do [ "$(shown_count)" -le "$before" ] && break; nap 0.1; done
     xdotool windowfocus --sync "$dlg" 2>/dev/null || xdotool windowfocus "$dlg"
     xdotool key Escape

@@ -276,7 +276,8 @@ EOF
     "$tool" fm run --sim="$dir/jstore" restore4.txt >restore4.out 2>restore4.err || status=$?
     exited 1 "1" restore4.err
     grep -q '^restore: answer 7 (.*): Unknown file stream type: 0$' "$out" || fail "the body was not refused"
-    grep -q '^box "Restore error" Unable to restore .*/Junk.vsmp$' "$out" || fail "no box for the refused body"
+    grep -q '^box "Restore error" Unable to restore Junk.vsmp: Unknown file stream type: 0$' "$out" ||
+      fail "no box naming the refused body and why"
     if grep -q '^file 2:.* "Junk"' "$out"; then fail "the body reached the instrument"; fi
 fi
 # The suggested file list over a filled "Samp Lib" (two banks, room for two more units)

@@ -217,7 +217,8 @@ TEST_F(WidgetKeys, SpaceOrAltDownOpensTheComboBoxListAtItsItemAndTheListsKeysCho
         if (c.inList.back() == WXK_RETURN)
             choices.push_back(c.selection);
         EXPECT_EQ(m_choices, choices);
-        EXPECT_EQ(wxWindow::FindFocus(), m_combo) << "the focus stays";
+        // The toolkit gives the window its focus back once the list's grab has ended.
+        EXPECT_TRUE(VaskTest::WaitUntil([this] { return wxWindow::FindFocus() == m_combo; })) << "the focus stays";
         EXPECT_TRUE(Ringed(m_combo));
         EXPECT_TRUE(m_passed.empty()) << "no key reached the window's handlers";
     }

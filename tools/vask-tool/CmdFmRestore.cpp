@@ -74,12 +74,14 @@ public:
     }
     int32_t DownloadFiles(const SFileLocation& location, const CLocalFileCollection& files, int32_t) override
     {
-        if (const int32_t refused = CheckTypes(m_run, "restore", files, location))
+        m_refusal.clear();
+        if (const int32_t refused = CheckTypes(m_run, "restore", files, location, &m_refusal))
             return refused;
         m_waiting.push_back({location, files});
         return 0;
     }
     bool ReplaceFile(const SFileLocation&, const Kivo::FileManager::CLocalFileRef&) override { return false; }
+    wxString GetLastRefusal() override { return m_refusal; }
 
     // Sends the next waiting file and runs it to its end; false when none waits.
     bool SendNext()
@@ -99,6 +101,7 @@ private:
     CContext& m_run;
     Kivo::FileManager::CFileCache& m_cache;
     std::deque<std::pair<SFileLocation, CLocalFileCollection>> m_waiting;
+    wxString m_refusal;  // why the last file was refused
 };
 
 class CPrintingDialog : public Kivo::FileManager::Util::IAutoDeleteDialog {

@@ -81,12 +81,14 @@ std::string LocationText(const SFileLocation& l)
 }
 
 int32_t CheckTypes(CContext& run, const char* verb, const Kivo::FileManager::CLocalFileCollection& files,
-                   const SFileLocation& at)
+                   const SFileLocation& at, wxString* why)
 {
     wxString text;
     const int32_t answer = run.Manager().CheckFileTypes(files, at, text);
     if (answer == 0)
         return 0;
+    if (why)
+        *why = text.empty() ? run.Manager().GetResultText(answer) : text;
     run.NoteLineFailed();
     std::printf("%s: answer %d (%s)", verb, answer, Utf8(run.Manager().GetResultText(answer)).c_str());
     if (!text.empty())

@@ -72,8 +72,8 @@ std::string OneLine(const wxString& text);
 std::vector<std::string> SplitWords(const std::string& line);
 // The checks the protocol manager makes before it forwards a download (file types and
 // versions the partition takes, each file read as a sample file); a refusal is printed as
-// the verb's answer. 0 when the files may go.
+// the verb's answer, and its reason is left in why when given. 0 when the files may go.
 int32_t CheckTypes(CContext& run, const char* verb, const Kivo::FileManager::CLocalFileCollection& files,
-                   const SFileLocation& at);
+                   const SFileLocation& at, wxString* why = nullptr);
 
 }  // namespace VaskTool::FmRun
