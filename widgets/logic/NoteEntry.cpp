@@ -1,7 +1,9 @@
 #include "widgets/logic/NoteEntry.h"
 
+#include <optional>
+
 #include "src/framework/Limits.h"
-#include "src/framework/NoteNames.h"
+#include "widgets/logic/TypedValue.h"
 
 namespace Widgets {
 
@@ -34,10 +36,11 @@ CNoteEntry::EParse CNoteEntry::ParseTyped(const wxString& text, int& note)
     const wxUniChar last = text.Last();
     if (last < '0' || last > '9')
         return EParse::kNotANote;
-    const int number = NoteNumberFromName(text);
-    if (number < 0)
+    // The value fields' own reading: an unknown name ("Hb2") is no note.
+    const std::optional<int> number = ReadNoteName(text);
+    if (!number)
         return EParse::kNotANote;
-    note = number;
+    note = *number;
     return EParse::kNote;
 }
 

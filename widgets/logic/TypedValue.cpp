@@ -55,9 +55,17 @@ double UnitFactor(const CSpinCustomValue& field, const wxString& unit)
     }
 }
 
-// A whole note name: a letter C D E F G A B in either case, at most one "#" or "b", and an
-// octave of one or two digits, perhaps negative ("C-1" is note 0, "C4" note 60).
-std::optional<double> ReadNoteName(const wxString& text)
+double RoundToStep(double value, double step)
+{
+    if (!(step > 0.0))
+        return value;
+    // As the step keys do: onto the grid of whole steps, halves away from zero; no "-0".
+    return std::round(value / step) * step + 0.0;
+}
+
+}  // namespace
+
+std::optional<int> ReadNoteName(const wxString& text)
 {
     if (text.length() < 2)
         return std::nullopt;
@@ -79,18 +87,8 @@ std::optional<double> ReadNoteName(const wxString& text)
     if (!octaveText.ToLong(&octave))
         return std::nullopt;
     // The pitch of the letter and its sign in octave 0, moved by whole octaves.
-    return static_cast<double>(NoteNumberFromName(head + wxS("0")) + 12 * octave);
+    return NoteNumberFromName(head + wxS("0")) + 12 * static_cast<int>(octave);
 }
-
-double RoundToStep(double value, double step)
-{
-    if (!(step > 0.0))
-        return value;
-    // As the step keys do: onto the grid of whole steps, halves away from zero; no "-0".
-    return std::round(value / step) * step + 0.0;
-}
-
-}  // namespace
 
 std::optional<double> ReadTypedValue(const CSpinCustomValue& field, const wxString& typed)
 {
@@ -99,8 +97,8 @@ std::optional<double> ReadTypedValue(const CSpinCustomValue& field, const wxStri
     if (text.empty())
         return std::nullopt;
     if (field.m_unitKind == CSpinCustomValue::kNote) {
-        if (const std::optional<double> note = ReadNoteName(text))
-            return RoundToStep(*note, field.m_step);
+        if (const std::optional<int> note = ReadNoteName(text))
+            return RoundToStep(static_cast<double>(*note), field.m_step);
     }
     const size_t length = NumberLength(text);
     if (length == 0)

@@ -18,4 +18,9 @@ namespace Widgets {
 // nullopt: the field keeps its value.
 std::optional<double> ReadTypedValue(const CSpinCustomValue& field, const wxString& text);
 
+// A whole note name: a letter C D E F G A B in either case, at most one "#" or "b", and an
+// octave of one or two digits, perhaps negative ("C-1" is note 0, "C4" note 60); nullopt for
+// anything else ("H2", "Hb2", "C#b4").
+std::optional<int> ReadNoteName(const wxString& text);
+
 }  // namespace Widgets

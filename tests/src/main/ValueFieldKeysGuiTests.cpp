@@ -90,7 +90,7 @@ protected:
         m_frame->Raise();
         // The page's keyboard focus, as the program gives it after a command.
         m_page->SetFocus();
-        ASSERT_TRUE(VaskTest::YieldUntil([] { return wxWindow::FindFocus() != nullptr; }, 4000))
+        ASSERT_TRUE(VaskTest::WaitUntil([] { return wxWindow::FindFocus() != nullptr; }))
             << "no keyboard focus under this display";
         Settle();
     }
@@ -153,7 +153,8 @@ protected:
     void ClickField(wxWindow* field)
     {
         ASSERT_TRUE(VaskTest::SimulateClick(field));
-        ASSERT_TRUE(VaskTest::YieldUntil([field] { return wxWindow::FindFocus() == field; }, 4000))
+        // The focus comes with the toolkit's focus event, however late a loaded display sends it.
+        ASSERT_TRUE(VaskTest::WaitUntil([field] { return wxWindow::FindFocus() == field; }))
             << "the clicked field takes the keyboard focus";
         Settle();
     }

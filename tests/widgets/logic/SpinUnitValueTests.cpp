@@ -118,6 +118,8 @@ TEST(NoteEntry, TypedNamesWaitUntilCompleteAndNeedAFinalDigit)
         {"C9", P::kNote, 120},     {"b3", P::kWaiting, 0},  {"C", P::kWaiting, 0},   {"C#", P::kWaiting, 0},
         {"C#33", P::kWaiting, 0},  {"", P::kWaiting, 0},    {"CD", P::kNotANote, 0}, {"C#x", P::kNotANote, 0},
         {"x4", P::kNotANote, 0},   {"B3", P::kNote, 59},    {"Bb3", P::kNote, 58},
+        // Names the value fields do not know either.
+        {"H2", P::kNotANote, 0},   {"Hb2", P::kNotANote, 0}, {"bb2", P::kNote, 46},
     };
     for (const SCase& c : cases) {
         int note = 0;
