@@ -432,11 +432,11 @@ void CSpinCtrlCustom::OnRightDown(wxMouseEvent& event)
 void CSpinCtrlCustom::OnMiddleMouse(wxMouseEvent& event)
 {
     const wxEventType type = event.GetEventType();
-    if (type == wxEVT_LEFT_DCLICK) {
-        if (!m_model.m_resetAllowed)
-            return;
+    if (type == wxEVT_LEFT_DCLICK && m_model.m_resetAllowed) {
         Send(CSpinCtrlCustomEvent::kReset);
-    } else if (type == wxEVT_LEFT_DOWN) {
+    } else if (type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_DCLICK) {
+        // A double click stands for its second press: on a field without a reset it is a
+        // click, and takes the focus as one.
         if (m_enabled && !m_middle->HasFocus()) {
             m_middle->SetFocus();
         } else if (m_enabled && !m_entry.IsActive()) {

@@ -71,7 +71,15 @@ bool SimulateClick(wxWindow* window, const wxPoint& offset)
     window->Bind(wxEVT_LEFT_UP, onUp);
     wxUIActionSimulator sim;
     const wxRect rect = window->GetScreenRect();
-    sim.MouseMove(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2) + offset);
+    wxPoint at = rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2) + offset;
+    // The toolkit makes a press within 5 pixels of the last one a double click when it comes
+    // soon enough, however long the test took between them: a click on the same spot lands
+    // 6 pixels lower (or higher, where the window ends) and stays one click.
+    static wxPoint lastClick(-100, -100);
+    if (std::abs(at.x - lastClick.x) <= 5 && std::abs(at.y - lastClick.y) <= 5)
+        at.y = lastClick.y + (lastClick.y + 6 < rect.GetBottom() ? 6 : -6);
+    lastClick = at;
+    sim.MouseMove(at);
     YieldUntil([] { return false; }, 50);
     sim.MouseClick();
     const bool ok = YieldUntil([&released] { return released; });

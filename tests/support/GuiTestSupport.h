@@ -24,7 +24,9 @@ bool YieldUntil(const std::function<bool()>& done, int maxRounds = 20000);
 // fail-safe only ends a wait for an event that never comes.
 bool WaitUntil(const std::function<bool()>& done, int failSafeSeconds = 60);
 // Moves the pointer to the window's centre (plus offset) with wxUIActionSimulator and
-// clicks the left button; waits until the window has seen the button go up.
+// clicks the left button; waits until the window has seen the button go up. A click on
+// the spot of the one before lands a few pixels off it, so that the two never make a double
+// click.
 bool SimulateClick(wxWindow* window, const wxPoint& offset = wxPoint());
 // Presses and releases a key (with modifiers) through the display with wxUIActionSimulator;
 // waits until the application handled the releases, in whichever window has the focus

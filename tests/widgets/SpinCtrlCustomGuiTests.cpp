@@ -212,6 +212,9 @@ TEST_F(UnitSpin, DoubleClickAsksForAReset)
     m_spin->Setup(3, -50.0, 50.0, 1.0, true, 0);
     Middle(wxEVT_LEFT_DCLICK, wxPoint(30, 12));
     EXPECT_EQ(m_events.Count(), 0u);
+    // Without a reset, a quick second click (the toolkit's double click) is a click: the field
+    // takes the keyboard focus.
+    EXPECT_EQ(wxWindow::FindFocus(), m_spin->GetMiddle());
     Middle(wxEVT_LEFT_UP, wxPoint(30, 12));
     m_spin->Setup(3, -50.0, 50.0, 1.0, false, 0);
     Middle(wxEVT_LEFT_DCLICK, wxPoint(30, 12));
