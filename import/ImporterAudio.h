@@ -55,7 +55,8 @@ public:
     static bool EstimateRootKey(CAudioFile& file, SImportSegment& segment, unsigned divisor);
     // The sample limits: a sound of at most 60 s (stop and end move back), the default loop
     // (its start half way, or at most one second after the start with capLoopStart) with the
-    // stop beside it (Project::NewStopAndLoop), and the peak. 0, or 11 when the sample is 5 ms or shorter, too large, or has no loop.
+    // stop beside it (Project::NewStopAndLoop), and the peak. 0, or 11 when the sample is 5 ms
+    // or shorter, too large, or has no loop.
     int32_t LimitSample(CAudioFile& file, SSampleSpan& span, bool capLoopStart, SSampleLoop& loop) const;
 
     // Two level-split passes; true when they found enough notes to cut the file.

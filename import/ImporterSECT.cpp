@@ -16,6 +16,7 @@
 #include "project/Project.h"
 #include "project/Stroke.h"
 #include "project/StrokeEdit.h"
+#include "project/StrokeLoop.h"
 #include "project/SyncScope.h"
 
 namespace {
@@ -72,7 +73,7 @@ void FillStroke(Project::CStroke& stroke, const SSectFile& f, const SSectBlock& 
         const double quarter = std::max(1.0, (double(e.m_stop) - double(e.m_start)) * 0.25);
         edit.SetParam(kStrokeLoopStart, CParamValue::Real(double(e.m_stop) - quarter));
         edit.SetParam(kStrokeLoopLengthLong, CParamValue::Real(quarter));
-        edit.SetParam(kStrokeLoopXFadeLengthLong, CParamValue::Real(quarter * 0.15));
+        edit.SetParam(kStrokeLoopXFadeLengthLong, CParamValue::Real(quarter * kNewLoopCrossFadeShare));
     }
     edit.SetParam(kStrokeStrength, CParamValue::Int(StrengthOf(e.m_level, block.m_referenceLevel)));
 }

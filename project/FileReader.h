@@ -16,6 +16,7 @@
 #include <wx/string.h>
 
 #include "project/FileResult.h"
+#include "project/FileStamp.h"
 #include "project/ParamValue.h"
 
 namespace Project {
@@ -61,8 +62,8 @@ public:
 
     // 0, 2 (no such file) or 3 (cannot be opened or read: a folder, a pipe, a file
     // larger than kMaxProjectFileBytes, a refusal by the system, a read error, no memory;
-    // GetOpenError says which).
-    int OpenForRead();
+    // GetOpenError says which). stamp, when given, gets the stamp of the bytes read.
+    int OpenForRead(SFileStamp* stamp = nullptr);
     const wxString& GetOpenError() const { return m_openError; }
     // The last OpenForRead failed because the system refused the file or its folder
     // (GetOpenError holds the system's reason).

@@ -91,7 +91,7 @@ bool IsPlainAscii(const uint8_t* p, size_t size)
 
 CFileReader::CFileReader(const wxString& path) : m_path(path) {}
 
-int CFileReader::OpenForRead()
+int CFileReader::OpenForRead(SFileStamp* stamp)
 {
     m_openError.clear();
     m_fromMemory = false;
@@ -100,11 +100,20 @@ int CFileReader::OpenForRead()
     CFileBytes bytes;
     // Each step of the file is looked at while it is still in the cache.
     bool plain = true;
-    auto look = [&plain](const uint8_t* p, size_t n) { plain = plain && IsPlainAscii(p, n); };
+    auto look = [&plain, stamp](const uint8_t* p, size_t n) {
+        plain = plain && IsPlainAscii(p, n);
+        if (stamp) {
+            stamp->Add(p, n);
+        }
+    };
     Kivo::FileSystem::SInputFile opened;
     const bool read =
         Kivo::FileSystem::ReadInputFileInto(m_path, kMaxProjectFileBytes, bytes, m_openError, look, &opened);
     m_refused = opened.result == Kivo::FileSystem::EInputFile::kRefused;
+    if (stamp) {
+        stamp->m_exists = opened.result != Kivo::FileSystem::EInputFile::kMissing;
+        stamp->m_readable = read;
+    }
     if (!read) {
         return opened.result == Kivo::FileSystem::EInputFile::kMissing ? kFileNotFound : kFileOpenError;
     }

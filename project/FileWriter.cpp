@@ -94,6 +94,8 @@ int CFileWriter::Close()
         return kFileWriteError;
     }
     m_target.reset();
+    m_stamp.m_exists = true;
+    m_stamp.m_readable = true;
     return kFileOk;
 }
 
@@ -139,6 +141,7 @@ int CFileWriter::WriteRaw(const std::string& text)
         m_failed = true;
         return kFileWriteError;
     }
+    m_stamp.Add(text.data(), text.size());
     return kFileOk;
 }
 

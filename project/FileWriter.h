@@ -11,6 +11,7 @@
 #include <wx/string.h>
 
 #include "project/FileResult.h"
+#include "project/FileStamp.h"
 #include "project/ParamValue.h"
 
 namespace Kivo::FileSystem {
@@ -41,6 +42,8 @@ public:
     const wxString& GetFolder();
     // Why the last open or close failed, with the system's reason; empty when it did not.
     const wxString& GetErrorText() const { return m_error; }
+    // After a successful Close: the stamp of what the file now holds.
+    const SFileStamp& GetStamp() const { return m_stamp; }
 
     void Indent();
     void Unindent();
@@ -81,6 +84,7 @@ private:
     int m_indent = 0;
     bool m_failed = false;
     std::string m_buffer;
+    SFileStamp m_stamp;
 };
 
 }  // namespace Project

@@ -87,7 +87,7 @@ void CProjectManager::CheckProject(const SProgressRange& range)
                 failedCount += failed;
                 report += wxString::Format(" - root key %d  [tot:%d]", (*zone)->GetParam(kZoneRootKey).AsInt(),
                                            failedCount);
-                warning = !RepairStrokeMarkers(*m_project, **it);
+                warning = !Repair(*m_project, **it, markers);
             }
             range.Report(++done, total);
         }

@@ -153,10 +153,11 @@ int CProjectManager::OpenProjectDialog(const wxString& hintPath)
 
 // Probes the version and reads the file into a new project; the current project is not
 // touched. The working folder follows the file only when the read succeeds.
-int CProjectManager::ProbeAndRead(const wxString& path, std::unique_ptr<CProject>& read, wxString& refusal)
+int CProjectManager::ProbeAndRead(const wxString& path, std::unique_ptr<CProject>& read, wxString& refusal,
+                                  SFileStamp& stamp)
 {
     CFileReader reader(path);
-    int rc = reader.OpenForRead();
+    int rc = reader.OpenForRead(&stamp);
     if (rc == kFileNotFound) {
         return kFileNotFound;
     }
@@ -198,9 +199,9 @@ int CProjectManager::OpenProject(const wxString& given)
     m_progress->SetProgress(0);
     std::unique_ptr<CProject> read;
     wxString refusal;
-    m_lastResult = ProbeAndRead(path, read, refusal);
-    // Taken right after the read: what a later save checks the file against.
-    const SFileStamp readStamp = m_lastResult == kFileOk ? StampFile(path) : SFileStamp();
+    // What a later save checks the file against.
+    SFileStamp readStamp;
+    m_lastResult = ProbeAndRead(path, read, refusal, readStamp);
     m_progress->SetProgress(5);
     if (m_lastResult != kFileOk) {
         // The current project, its edits and its views stay as they were.

@@ -123,7 +123,8 @@ private:
     void Register(CProject& project);
     void AnnounceOpen();
     // refusal gets the system's reason when it would not show the file.
-    int ProbeAndRead(const wxString& path, std::unique_ptr<CProject>& read, wxString& refusal);
+    // stamp gets what the file held as it was read.
+    int ProbeAndRead(const wxString& path, std::unique_ptr<CProject>& read, wxString& refusal, SFileStamp& stamp);
     void PrepareOpened();
     void WarmUpCaches();
     void ApplyHighKeyRule();
@@ -140,8 +141,6 @@ private:
     bool ConfirmOverwriteProject(const wxString& path);
     // Asked before a file another program changed since it was read or written here is replaced.
     bool ConfirmOverwriteChanged(const wxString& path);
-    // path was read or written just now: what it holds is this program's.
-    void RememberOnDisk(const wxString& path);
     bool ChangedOnDisk(const wxString& path) const;
     // Asked before a project that lost zones at opening replaces a file on disk.
     bool ConfirmReplaceAfterLoss(const wxString& path);

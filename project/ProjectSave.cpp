@@ -42,12 +42,6 @@ bool CProjectManager::ConfirmOverwriteChanged(const wxString& path)
                                "Project changed on disk", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) == wxYES;
 }
 
-void CProjectManager::RememberOnDisk(const wxString& path)
-{
-    m_stampPath = path;
-    m_stamp = StampFile(path);
-}
-
 bool CProjectManager::ChangedOnDisk(const wxString& path) const
 {
     if (m_stampPath.empty() || path != m_stampPath) {
@@ -212,7 +206,6 @@ int CProjectManager::SaveToPath(const wxString& givenPath, bool keepExisting, in
         ShowSaveFailure(path, error);
         return kFailed;
     }
-    RememberOnDisk(path);
     UpdateTitle();
     m_hasFile = true;
     if (!inTemp) {
@@ -240,6 +233,9 @@ int CProjectManager::WriteFile(const wxString& path, bool keepExisting, wxString
     rc = m_project->Write(writer);
     if (rc == kFileOk) {
         m_project->SetName(path);
+        // What the file holds now is this program's.
+        m_stampPath = path;
+        m_stamp = writer.GetStamp();
     } else {
         error = writer.GetErrorText();
     }

@@ -71,8 +71,7 @@ bool FitStrokeToLength(CProject& project, CStroke& stroke, double frames)
             real(kStrokeStartSecondary, DefaultSecondStart(start, num(kStrokeLoopStart)));
     }
     // Once the markers are in order, as for a created stroke.
-    project.SetStrokeParamValue(stroke, kStrokeStop,
-                                CParamValue::Real(StopForLoop(num(kStrokeStop), LoopEndOf(stroke), num(kStrokeEnd))));
+    project.SetStrokeParamValue(stroke, kStrokeStop, CParamValue::Real(StopForLoopOf(stroke)));
     return true;
 }
 
@@ -167,8 +166,7 @@ void CProject::FillCreatedStroke(CStroke& stroke, const SStrokeSettings& s)
     }
     // Once the markers are in order: a stop before the loop's end moves to it, as the open's
     // check would move it.
-    stroke.SetParam(kStrokeStop, CParamValue::Real(StopForLoop(stroke.GetNumber(kStrokeStop), LoopEndOf(stroke),
-                                                               stroke.GetNumber(kStrokeEnd))));
+    stroke.SetParam(kStrokeStop, CParamValue::Real(StopForLoopOf(stroke)));
 }
 
 int CProject::CreateStroke(int mediaId, double strength, int key, int strokeType, double begin, double end,

@@ -13,6 +13,7 @@
 #include "project/FilePaths.h"
 #include "project/Project.h"
 #include "project/ProjectManager.h"
+#include "project/ZoneKeys.h"
 #include "src/framework/NoteNames.h"
 
 namespace Project {
@@ -32,7 +33,7 @@ std::vector<int32_t> ZonesPlaying(const CProject& project, int32_t mediaId)
             return stroke->GetInt(kStrokeFileID) == mediaId;
         });
         if (plays)
-            keys.push_back((*zone)->GetParam(kZoneRootKey).AsInt());
+            keys.push_back(ZoneKeys::Root(**zone));
     }
     return keys;
 }

@@ -31,4 +31,9 @@ double LoopEndOf(const CStroke& stroke)
            stroke.GetNumber(shortLoop ? kStrokeLoopLengthShort : kStrokeLoopLengthLong);
 }
 
+double StopForLoopOf(const CStroke& stroke)
+{
+    return StopForLoop(stroke.GetNumber(kStrokeStop), LoopEndOf(stroke), stroke.GetNumber(kStrokeEnd));
+}
+
 }  // namespace Project

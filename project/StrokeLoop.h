@@ -36,6 +36,8 @@ double StopForLoop(double stop, double loopEnd, double end);
 
 // Where the stroke's loop ends: loop start plus the length of the loop in use (short or long).
 double LoopEndOf(const CStroke& stroke);
+// The stroke's stop as StopForLoop places it beside the stroke's own loop.
+double StopForLoopOf(const CStroke& stroke);
 
 // The open's repairs of one stroke's markers, from the values read before any of them: the
 // stop by StopForLoop, a second start out of order halfway from the start to the loop start.

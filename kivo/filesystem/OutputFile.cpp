@@ -52,7 +52,6 @@ void ConfigureFromEnvironment(SFaultPlan& plan)
         return;
     plan.what = kind == "write" ? EWriteFault::kWrite : EWriteFault::kClose;
     plan.remaining = nth;
-    plan.error = ENOSPC;
 }
 
 }  // namespace

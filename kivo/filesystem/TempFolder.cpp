@@ -62,12 +62,11 @@ bool CTempFolder::CreateUnique()
     const wxCharBuffer native = pattern.fn_str();
     std::vector<char> buf(native.data(), native.data() + native.length() + 1);
     if (!mkdtemp(buf.data())) {
-        m_error = errno != 0 ? errno : EIO;
-        m_failedIn = parent;
+        m_failure = {parent, errno != 0 ? errno : EIO};
         m_path.clear();
         return false;
     }
-    m_error = 0;
+    m_failure = SWriteFailure();
     m_path = wxString(buf.data(), *wxConvFileName);
     // Nothing below a folder of ours outlives it: files there need no flush to the disk.
     MarkScratchFolder(m_path, true);
@@ -84,11 +83,15 @@ void CTempFolder::MakeUniqueName()
         rmdir(m_path.fn_str());
 }
 
+SWriteFailure CTempFolder::GetFailure() const
+{
+    return m_path.empty() ? m_failure : SWriteFailure();
+}
+
 wxString CTempFolder::GetErrorText() const
 {
-    if (m_error == 0 || !m_path.empty())
-        return wxString();
-    return "cannot create a temporary folder in " + m_failedIn + ": " + SystemErrorText(m_error);
+    const SWriteFailure failure = GetFailure();
+    return failure.HasFailed() ? "cannot create a temporary folder in " + failure.Describe() : wxString();
 }
 
 int CTempFolder::Create()

@@ -5,6 +5,7 @@
 #include <wx/string.h>
 
 #include "kivo/app/AppExit.h"
+#include "kivo/filesystem/WriteFailure.h"
 
 namespace Kivo::FileSystem {
 
@@ -52,8 +53,11 @@ public:
     int Remove();
     // Picks a new unique path without creating the folder.
     void MakeUniqueName();
-    // After a failed creation: "cannot create a temporary folder in FOLDER: REASON", the
-    // system's reason; empty while the folder exists.
+    // After a failed creation: the folder it was made in and the system's errno; nothing
+    // while the folder exists.
+    SWriteFailure GetFailure() const;
+    // After a failed creation: "cannot create a temporary folder in FOLDER: REASON"; empty
+    // while the folder exists.
     wxString GetErrorText() const;
 
 private:
@@ -62,8 +66,7 @@ private:
 
     int m_mode;
     wxString m_path;
-    wxString m_failedIn;  // the folder the last failed creation was in
-    int m_error = 0;      // its errno
+    SWriteFailure m_failure;  // the folder the last failed creation was in, and its errno
 };
 
 }  // namespace Kivo::FileSystem

@@ -540,8 +540,8 @@ int32_t RunTransfer(const STransferOptions& options, const wxString& target, con
         result = WriteFailure(errno);  // the rename's or the flush's reason
     if (result != 0 && reason) {
         // The safe writer names the target (never its temporary file) and the system's reason.
-        if (const Kivo::FileSystem::SWriteFailure failure = write.GetFailure(); failure.HasFailed())
-            *reason = "cannot write " + failure.Describe();
+        if (write.GetFailure().HasFailed())
+            *reason = write.GetErrorText();
         else if (IsWriteFailure(result))
             *reason = "cannot write " + target + ": " + DescribeTransferResult(result);
         else if (result == kResultRedirectRefused && !state.refusedRedirect.empty())

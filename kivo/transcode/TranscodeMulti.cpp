@@ -92,9 +92,9 @@ int32_t CTranscodeMulti::Start()
 
 void CTranscodeMulti::RemoveEmptyMadeFolders()
 {
-    // rmdir takes only an empty folder: one holding a converted file or anything else stays.
+    // Only an empty folder goes: one holding a converted file or anything else stays.
     for (const wxString& folder : m_madeFolders)
-        ::rmdir(folder.fn_str());
+        Kivo::FileSystem::RemoveEmptyFolder(folder);
     m_madeFolders.clear();
 }
 

@@ -68,7 +68,7 @@ bool PutBack(const wxString& aside, const wxString& destination)
 
 wxString Failure(const wxString& path, int error)
 {
-    return "cannot write " + path + ": " + Kivo::FileSystem::SystemErrorText(error ? error : EIO);
+    return "cannot write " + Kivo::FileSystem::SWriteFailure{path, error ? error : EIO}.Describe();
 }
 
 }  // namespace

@@ -27,7 +27,6 @@
 #include <sstream>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include <wx/app.h>
@@ -143,11 +142,6 @@ public:
         return m_pm->DownloadFiles(location, files, 0);
     }
 
-    // A line failed or was refused: a non-zero answer, an error box or a failed backup.
-    // Taken (and cleared) after each line.
-    bool TakeLineFailed() { return std::exchange(m_lineFailed, false); }
-    void NoteLineFailed() override { m_lineFailed = true; }
-
     // The answers of the next chooser and boxes.
     std::deque<wxString> m_files;
     wxString m_folder;
@@ -182,7 +176,7 @@ public:
     int32_t Report(const char* verb, int32_t answer) override
     {
         if (answer != 0) {
-            m_lineFailed = true;
+            NoteLineFailed();
             std::printf("%s: %d %s (%s)\n", verb, answer, Utf8(m_pm->GetResultText(answer)).c_str(),
                         OneLine(m_pm->GetErrorText()).c_str());
         }
@@ -206,7 +200,7 @@ public:
     void OnInstrumentEvent(const wxEvent&) override {}
     void ShowError(const wxString& message, const wxString& caption) override
     {
-        m_lineFailed = true;
+        NoteLineFailed();
         std::printf("box: %s: %s\n", OneLine(caption).c_str(), OneLine(message).c_str());
     }
     void OnPartitionCheck(int32_t, int32_t, const wxString&) override {}
@@ -229,7 +223,7 @@ public:
     int MessageBox(const wxString& text, const wxString& title, long style) override
     {
         if (style & wxICON_ERROR)
-            m_lineFailed = true;
+            NoteLineFailed();
         std::printf("box: %s: %s\n", OneLine(title).c_str(), OneLine(text).c_str());
         if (!m_boxAnswers.empty()) {
             const int answer = m_boxAnswers.front();
@@ -320,7 +314,6 @@ private:
 
     SFeatureOptions m_options;
     bool m_setUpRead = false;
-    bool m_lineFailed = false;
     long m_lastPercent = -1;
     Kivo::CManualClock m_clock;
     std::optional<Kivo::TScopedService<Kivo::IClock>> m_clockGuard;  // only with --sim
@@ -517,7 +510,6 @@ int RunFeatureScript(CFeatureRun& run, const std::string& text)
     using namespace Kivo::ProtocolManager;
     std::istringstream script(text);
     std::string line;
-    std::string failed;
     for (int number = 1; std::getline(script, line); ++number) {
         const size_t first = line.find_first_not_of(" \t\r");
         if (first == std::string::npos || line[first] == '#')
@@ -679,14 +671,10 @@ int RunFeatureScript(CFeatureRun& run, const std::string& text)
             std::fprintf(stderr, "line %d: %s\n", number, e.what());
             return 2;
         }
-        if (run.TakeLineFailed())
-            failed += (failed.empty() ? "" : ", ") + std::to_string(number);
+        run.EndLine(number);
         std::fflush(stdout);
     }
-    if (failed.empty())
-        return 0;
-    std::fprintf(stderr, "feature run: failed lines: %s\n", failed.c_str());
-    return 1;
+    return run.EndOfRun("feature run");
 }
 
 const char* const kFeatureRunUsage =

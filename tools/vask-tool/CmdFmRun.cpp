@@ -162,6 +162,20 @@ bool ParseRunOptions(const VaskTool::Args& args, SRunOptions& o)
 
 namespace VaskTool::FmRun {
 
+void CContext::EndLine(int number)
+{
+    if (std::exchange(m_lineFailed, false))
+        m_failedLines += (m_failedLines.empty() ? "" : ", ") + std::to_string(number);
+}
+
+int CContext::EndOfRun(const char* who) const
+{
+    if (m_failedLines.empty())
+        return 0;
+    std::fprintf(stderr, "%s: failed lines: %s\n", who, m_failedLines.c_str());
+    return 1;
+}
+
 std::vector<std::string> SplitWords(const std::string& line)
 {
     std::vector<std::string> words;
@@ -231,10 +245,7 @@ public:
     SimInstrument::CSimInstrument& Instrument() override { return m_sim; }
     void Settle() override;
     int32_t Report(const char* verb, int32_t answer) override;
-    void NoteLineFailed() override { m_lineFailed = true; }
     void PrintFiles(int32_t partition) override;
-    // Taken (and cleared) after each line.
-    bool TakeLineFailed() { return std::exchange(m_lineFailed, false); }
 
     // ICallback
     void OnState(int32_t partition, int32_t state, int32_t detail, const wxString& text) override
@@ -291,7 +302,6 @@ private:
     std::unique_ptr<SimInstrument::CLoopbackPort> m_port;
     std::unique_ptr<CFileManager> m_manager;
     std::string m_lastProgress;
-    bool m_lineFailed = false;
 };
 
 void CRun::Pump()
@@ -331,7 +341,7 @@ int32_t CRun::Report(const char* verb, int32_t answer)
 {
     if (answer == 0)
         return 0;
-    m_lineFailed = true;
+    NoteLineFailed();
     std::printf("%s: answer %d (%s)", verb, answer, Utf8(m_manager->GetResultText(answer)).c_str());
     const wxString error = m_manager->GetErrorText();
     if (!error.empty())
@@ -448,7 +458,6 @@ int RunScript(CRun& run, const std::string& text)
 {
     std::istringstream script(text);
     std::string line;
-    std::string failed;
     for (int number = 1; std::getline(script, line); ++number) {
         const size_t first = line.find_first_not_of(" \t\r");
         if (first == std::string::npos || line[first] == '#')
@@ -465,14 +474,10 @@ int RunScript(CRun& run, const std::string& text)
             std::fprintf(stderr, "line %d: %s\n", number, e.what());
             return 2;
         }
-        if (run.TakeLineFailed())
-            failed += (failed.empty() ? "" : ", ") + std::to_string(number);
+        run.EndLine(number);
         std::fflush(stdout);
     }
-    if (failed.empty())
-        return 0;
-    std::fprintf(stderr, "fm run: failed lines: %s\n", failed.c_str());
-    return 1;
+    return run.EndOfRun("fm run");
 }
 
 int FmRunCommand(const VaskTool::Args& args)

@@ -37,10 +37,20 @@ public:
     // Prints a non-zero answer of a command with its result text and the error text, and
     // counts the line as failed. Returns the answer.
     virtual int32_t Report(const char* verb, int32_t answer) = 0;
-    // The line failed or was refused: the run ends with exit status 1.
-    virtual void NoteLineFailed() = 0;
     // The model's files of one partition, one line each.
     virtual void PrintFiles(int32_t partition) = 0;
+
+    // The line failed or was refused: the run ends with exit status 1.
+    void NoteLineFailed() { m_lineFailed = true; }
+    // After each line: a failed one joins the lines EndOfRun names.
+    void EndLine(int number);
+    // 0 when every line succeeded; otherwise names the failed lines on the error stream
+    // ("WHO: failed lines: 2, 5") and answers 1.
+    int EndOfRun(const char* who) const;
+
+private:
+    bool m_lineFailed = false;
+    std::string m_failedLines;
 };
 
 // Handlers throw CLineError for arguments they cannot take.

@@ -33,9 +33,6 @@ CNoteEntry::EParse CNoteEntry::ParseTyped(const wxString& text, int& note)
         expected = 3;
     if (text.length() != expected)
         return EParse::kWaiting;
-    const wxUniChar last = text.Last();
-    if (last < '0' || last > '9')
-        return EParse::kNotANote;
     // The value fields' own reading: an unknown name ("Hb2") is no note.
     const std::optional<int> number = ReadNoteName(text);
     if (!number)

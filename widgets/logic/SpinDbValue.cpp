@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "widgets/logic/TypedValue.h"
+
 namespace Widgets {
 
 bool CSpinDbValue::SetValue(double db)
@@ -21,21 +23,8 @@ bool CSpinDbValue::ParseEntry(const wxString& text, double& db)
     wxString rest = text;
     rest.Replace(wxS(" "), wxEmptyString);
     rest.Replace(wxS("dB"), wxEmptyString);
-    size_t i = 0;
-    if (i < rest.length() && (rest[i] == '-' || rest[i] == '+'))
-        ++i;
-    int digits = 0;
-    int points = 0;
-    for (; i < rest.length(); ++i) {
-        const wxUniChar c = rest[i];
-        if (c == '.')
-            ++points;
-        else if (c >= '0' && c <= '9')
-            ++digits;
-        else
-            return false;
-    }
-    if (digits == 0 || points > 1)
+    // Nothing but one decimal number.
+    if (rest.empty() || DecimalNumberLength(rest) != rest.length())
         return false;
     // The C locale's point, whatever the process locale.
     return rest.ToCDouble(&db);

@@ -10,9 +10,9 @@ namespace {
 
 bool IsDigitChar(wxUniChar c) { return c >= '0' && c <= '9'; }
 
-// The length of the decimal number at the start of text: a sign, digits with at most one
-// point and at least one digit. 0 when text does not start with one.
-size_t NumberLength(const wxString& text)
+}  // namespace
+
+size_t DecimalNumberLength(const wxString& text)
 {
     size_t i = 0;
     if (i < text.length() && (text[i] == '-' || text[i] == '+'))
@@ -29,6 +29,8 @@ size_t NumberLength(const wxString& text)
     }
     return digits > 0 ? i : 0;
 }
+
+namespace {
 
 // How many of the field's units one of the named unit stands for; 0 for a unit the field's
 // quantity does not have. An empty unit is the one the field showed.
@@ -100,7 +102,7 @@ std::optional<double> ReadTypedValue(const CSpinCustomValue& field, const wxStri
         if (const std::optional<int> note = ReadNoteName(text))
             return RoundToStep(static_cast<double>(*note), field.m_step);
     }
-    const size_t length = NumberLength(text);
+    const size_t length = DecimalNumberLength(text);
     if (length == 0)
         return std::nullopt;
     wxString unit = text.Mid(length);

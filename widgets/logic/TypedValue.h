@@ -1,6 +1,7 @@
 #pragma once
 // Reading the text typed into a unit-aware value field: a decimal number, perhaps with a unit
 // of the field's own quantity, or a note name in a note field. GUI thread only.
+#include <cstddef>
 #include <optional>
 
 #include <wx/string.h>
@@ -17,6 +18,10 @@ namespace Widgets {
 // Anything else (letters, another quantity's unit, an unknown note name, an empty text) gives
 // nullopt: the field keeps its value.
 std::optional<double> ReadTypedValue(const CSpinCustomValue& field, const wxString& text);
+
+// The length of the decimal number at the start of text: a sign, digits with at most one
+// point and at least one digit. 0 when text does not start with one.
+size_t DecimalNumberLength(const wxString& text);
 
 // A whole note name: a letter C D E F G A B in either case, at most one "#" or "b", and an
 // octave of one or two digits, perhaps negative ("C-1" is note 0, "C4" note 60); nullopt for

@@ -48,8 +48,7 @@ bool RenameBelow(const wxString& root, const TNameMap& map, wxString& error)
             errno = EEXIST;
         else if (GetFileOps().Rename(path, target))
             continue;
-        error = "cannot rename " + path + " to " + fullName + ": " +
-                Kivo::FileSystem::SystemErrorText(errno ? errno : EIO);
+        error = RenameFailureText(path, fullName);
         return false;
     }
     return true;
@@ -109,6 +108,12 @@ wxString InstrumentName(const wxString& fullName)
 
 }  // namespace
 
+wxString RenameFailureText(const wxString& path, const wxString& newName)
+{
+    const int error = errno ? errno : EIO;
+    return "cannot rename " + path + " to " + newName + ": " + Kivo::FileSystem::SystemErrorText(error);
+}
+
 wxString BackupFileName(const wxString& instrumentName, const wxString& extension)
 {
     wxString name;
@@ -143,8 +148,7 @@ bool RestoreInstrumentNames(const wxString& folder, wxString& error, std::vector
             continue;
         const wxString target = Util::MakeUniquePath(name.GetPathWithSep() + now);
         if (!GetFileOps().Rename(path, target)) {
-            error = "cannot rename " + path + " to " + wxFileName(target).GetFullName() + ": " +
-                    Kivo::FileSystem::SystemErrorText(errno ? errno : EIO);
+            error = RenameFailureText(path, wxFileName(target).GetFullName());
             return false;
         }
         changed->push_back({InstrumentName(name.GetFullName()), Util::StripHashSuffix(wxFileName(target).GetName())});

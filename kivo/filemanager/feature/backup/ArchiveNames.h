@@ -14,6 +14,10 @@
 
 namespace Kivo::FileManager::Feature {
 
+// "cannot rename PATH to NEWNAME: reason", for a rename of a backup's file that just failed
+// (errno, or EIO when it holds none).
+wxString RenameFailureText(const wxString& path, const wxString& newName);
+
 // The name a backup keeps an instrument file under, extension (without its dot) added.
 // An empty name, or "." or ".." without extension, is MakeSafeFileName's.
 wxString BackupFileName(const wxString& instrumentName, const wxString& extension);

@@ -634,8 +634,7 @@ int32_t CBackup::NameFilesAsTheInstrument()
         if (target == path || wxFileName::Exists(target))
             continue;
         if (!GetFileOps().Rename(path, target)) {
-            m_archiveError = "cannot rename " + path + " to " + wxFileName(target).GetFullName() + ": " +
-                             Kivo::FileSystem::SystemErrorText(errno ? errno : EIO);
+            m_archiveError = RenameFailureText(path, wxFileName(target).GetFullName());
             return kBackupArchiveError;
         }
     }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <unordered_map>
 
 #include <wx/filename.h>
@@ -16,7 +15,6 @@
 #include "kivo/filemanager/util/ModelAccess.h"
 #include "kivo/filesystem/File.h"
 #include "kivo/filesystem/SafeWrite.h"
-#include "kivo/filesystem/StandardFolders.h"
 #include "kivo/filesystem/TempFolder.h"
 #include "kivo/soundlibrary/SoundLibrary.h"
 #include "tumo/NameHash.h"
@@ -450,7 +448,7 @@ wxString CSuggestedFileList::ShowAutoDeleteList(Kivo::FileSystem::SWriteFailure*
     };
     Kivo::FileSystem::CTempFolder folder(1);
     if (folder.GetPath().empty())
-        return fail({Kivo::FileSystem::GetTempFolder(), errno != 0 ? errno : EIO});
+        return fail(folder.GetFailure());
     const wxString path = folder.GetPath() + wxFileName::GetPathSeparator() + "Auto-Remove-Report.html";
     if (Kivo::FileSystem::FileExists(path))
         wxRemoveFile(path);
